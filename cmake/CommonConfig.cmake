@@ -1,0 +1,25 @@
+# Every target links trunel_common: language level, warnings and Qt strictness in one place.
+add_library(trunel_common INTERFACE)
+target_compile_features(trunel_common INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+target_compile_options(trunel_common INTERFACE -Wall -Wextra -pedantic $<$<BOOL:${TRUNEL_WERROR}>:-Werror>)
+target_compile_definitions(trunel_common INTERFACE
+    QT_NO_CONTEXTLESS_CONNECT
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_URL_CAST_FROM_STRING
+    QT_USE_QSTRINGBUILDER)
+
+# Sanitizers are set per target, never through global flags.
+function(trunel_sanitize target)
+    if(TRUNEL_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+endfunction()
+
+# In the fuzz build every library is instrumented for coverage and checked by ASan and UBSan.
+if(TRUNEL_FUZZ)
+    target_compile_options(trunel_common INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_link_options(trunel_common INTERFACE -fsanitize=address,undefined)
+endif()

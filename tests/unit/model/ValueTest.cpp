@@ -1,0 +1,84 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "platform/model/ObservableList.h"
+#include "platform/model/Value.h"
+
+using platform::model::ObservableList;
+using platform::model::Value;
+using platform::model::ValueObject;
+
+namespace {
+
+struct SameCase
+{
+    const char* name;
+    Value a;
+    Value b;
+    bool same;
+};
+
+class ValueSameTest : public ::testing::TestWithParam<SameCase>
+{
+};
+
+TEST_P(ValueSameTest, FollowsTheIdentityRule)
+{
+    const SameCase& c = GetParam();
+    EXPECT_EQ(Value::same(c.a, c.b), c.same) << c.a.describe().toStdString() << " vs " << c.b.describe().toStdString();
+    EXPECT_EQ(Value::same(c.b, c.a), c.same) << "the rule is symmetric";
+}
+
+const Value sharedObject = Value::object();
+const Value sharedList = Value::list({Value(1)});
+const Value sharedBytes = Value::bytes("\xFF\xD8");
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(Cases, ValueSameTest,
+    ::testing::Values(SameCase{"null_null", Value::null(), Value::null(), true},
+        SameCase{"null_empty_text", Value::null(), Value(QString()), false},
+        SameCase{"null_undefined", Value::null(), Value(), false},
+        SameCase{"text_text", Value(QStringLiteral("0457")), Value(QStringLiteral("0457")), true},
+        SameCase{"text_other_text", Value(QStringLiteral("a")), Value(QStringLiteral("A")), false},
+        SameCase{"one_and_text_one", Value(1), Value(QStringLiteral("1")), false},
+        SameCase{"one_and_one_point_zero", Value(1), Value(1.0), true},
+        SameCase{"zero_and_minus_zero", Value(0.0), Value(-0.0), true},
+        SameCase{"nan_nan", Value(nan), Value(nan), false},
+        SameCase{"true_true", Value(true), Value(true), true},
+        SameCase{"true_one", Value(true), Value(1), false},
+        SameCase{"same_object", sharedObject, sharedObject, true},
+        SameCase{"equal_objects", Value::object(), Value::object(), false},
+        SameCase{"same_list", sharedList, sharedList, true},
+        SameCase{"equal_lists", Value::list({Value(1)}), Value::list({Value(1)}), false},
+        SameCase{"same_bytes", sharedBytes, sharedBytes, true},
+        SameCase{"equal_bytes", Value::bytes("\xFF\xD8"), Value::bytes("\xFF\xD8"), false}),
+    [](const ::testing::TestParamInfo<SameCase>& info) { return std::string(info.param.name); });
+
+TEST(ValueTest, TypedReadsFallBackForOtherKinds)
+{
+    const Value text(QStringLiteral("x"));
+    EXPECT_TRUE(std::isnan(text.toNumber()));
+    EXPECT_FALSE(text.toBool());
+    EXPECT_EQ(text.asObject(), nullptr);
+    EXPECT_TRUE(Value(2.5).toText().isEmpty());
+    EXPECT_TRUE(Value().get(u"codigo").isUndefined());
+    EXPECT_TRUE(Value(std::shared_ptr<ValueObject>()).isNull()) << "a null reference is null, not an empty object";
+}
+
+TEST(ValueTest, ObjectMembersKeepOrderAndReplaceInPlace)
+{
+    auto object = std::make_shared<ValueObject>();
+    object->insert(QStringLiteral("codigo"), Value(0));
+    object->insert(QStringLiteral("detalle"), Value(QStringLiteral("ok")));
+    object->insert(QStringLiteral("codigo"), Value(-5));
+    const Value v(object);
+    ASSERT_EQ(object->size(), 2U);
+    EXPECT_EQ(object->members().front().first, QStringLiteral("codigo"));
+    EXPECT_EQ(v.get(u"codigo").toNumber(), -5);
+    EXPECT_EQ(v.get(u"detalle").toText(), QStringLiteral("ok"));
+    EXPECT_TRUE(v.get(u"token").isUndefined());
+}
+
+} // namespace
