@@ -20,6 +20,11 @@ struct SameCase
     bool same;
 };
 
+void PrintTo(const SameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ValueSameTest : public ::testing::TestWithParam<SameCase>
 {
 };
