@@ -49,16 +49,37 @@ std::optional<qint64> sequenceNumber(const Value& value)
     return static_cast<qint64>(*n);
 }
 
+// The reply {resultado: {codigo: 0}, <name>: n} of an operation that made or found a numbered thing.
+Value numbered(const QString& name, qint64 n)
+{
+    Value reply = GatewayOperations::result(GatewayOperations::kOk, {});
+    reply.asObject()->insert(name, Value(n));
+    return reply;
+}
+
+struct DepositFigures
+{
+    double monto = 0;
+    double cantidad = 0;
+};
+
+DepositFigures figuresOf(const Value& header)
+{
+    return {WireValues::number(WireValues::member(header, u"mo_chequs")).value_or(0),
+        WireValues::number(WireValues::member(header, u"ca_chequs")).value_or(0)};
+}
+
 bool isJpeg(const QByteArray& bytes)
 {
     return bytes.size() >= 4 && static_cast<uchar>(bytes[0]) == 0xFF && static_cast<uchar>(bytes[1]) == 0xD8
-           && static_cast<uchar>(bytes[bytes.size() - 2]) == 0xFF && static_cast<uchar>(bytes[bytes.size() - 1]) == 0xD9;
+        && static_cast<uchar>(bytes[bytes.size() - 2]) == 0xFF && static_cast<uchar>(bytes[bytes.size() - 1]) == 0xD9;
 }
 
 } // namespace
 
 GatewayOperations::GatewayOperations(GatewayStore& store, Settings settings)
-    : m_store(store), m_settings(std::move(settings))
+    : m_store(store)
+    , m_settings(std::move(settings))
 {
     using G = GatewayOperations;
     m_services[u"MyLogin"_s] = {
@@ -146,18 +167,17 @@ GatewayOperations::Outcome GatewayOperations::call(const RemoteCall& call)
 {
     const Operation* op = find(call.destination, call.operation);
     if (!op) {
-        return Fault{u"Server.ResourceUnavailable"_s,
-                     u"No existe la operación %1.%2"_s.arg(call.destination, call.operation), {}};
+        return Fault {u"Server.ResourceUnavailable"_s,
+            u"No existe la operación %1.%2"_s.arg(call.destination, call.operation), {}};
     }
     if (static_cast<int>(call.arguments.size()) != op->arity) {
-        return Fault{u"Server.Processing"_s,
-                     u"%1 espera %2 argumentos y recibió %3"_s.arg(call.operation).arg(op->arity).arg(
-                         call.arguments.size()),
-                     {}};
+        return Fault {u"Server.Processing"_s,
+            u"%1 espera %2 argumentos y recibió %3"_s.arg(call.operation).arg(op->arity).arg(call.arguments.size()),
+            {}};
     }
     if (const auto script = m_scripts.find(call.operation); script != m_scripts.end()) {
         if (script->second.fault)
-            return Fault{script->second.fault->faultCode, script->second.fault->faultString, {}};
+            return Fault {script->second.fault->faultCode, script->second.fault->faultString, {}};
         if (script->second.reply)
             return *script->second.reply;
     }
@@ -189,12 +209,11 @@ GatewayOperations::Outcome GatewayOperations::authenticateUser(const ValueList& 
         return refuse(kActiveSession, u"Se encuentra una sesión activa"_s);
     const auto token = m_store.openSession(user->coUsuar, at);
     if (!token)
-        return Fault{u"Server.Processing"_s, u"No se pudo iniciar la sesión"_s, {}};
+        return Fault {u"Server.Processing"_s, u"No se pudo iniciar la sesión"_s, {}};
 
     Value reply = WireValues::typed(u"VOUsuario"_s, user->reply);
-    reply.asObject()->insert(u"resultado"_s, object({{u"codigo"_s, Value(kOk)},
-                                                      {u"detalle"_s, Value(QString())},
-                                                      {u"token"_s, Value(*token)}}));
+    reply.asObject()->insert(u"resultado"_s,
+        object({{u"codigo"_s, Value(kOk)}, {u"detalle"_s, Value(QString())}, {u"token"_s, Value(*token)}}));
     return reply;
 }
 
@@ -209,7 +228,7 @@ GatewayOperations::Outcome GatewayOperations::logoutUser(const ValueList& args)
 GatewayOperations::Outcome GatewayOperations::getSucursalEmpresa(const ValueList& args)
 {
     const auto empresa = WireValues::text(args[0]);
-    return list(empresa ? m_store.branches(*empresa) : std::vector<GatewayStore::Row>{}, u"VOSucursal"_s);
+    return list(empresa ? m_store.branches(*empresa) : std::vector<GatewayStore::Row> {}, u"VOSucursal"_s);
 }
 
 GatewayOperations::Outcome GatewayOperations::getDetalleSucursal(const ValueList& args)
@@ -237,9 +256,9 @@ GatewayOperations::Outcome GatewayOperations::getCuentaDepositoBancoEmpresa(cons
 GatewayOperations::Outcome GatewayOperations::validaCheque(const ValueList& args)
 {
     if (!WireValues::isObjectLike(args[0]))
-        return Fault{u"Server.Processing"_s, u"validaCheque espera un cheque"_s, {}};
-    const auto key = WireValues::texts(args[0], {u"co_banco"_s, u"co_ofic_cta_cheq"_s, u"nu_dig_ctrl_cta_cheq"_s,
-                                                 u"nu_cta_cheq"_s, u"nu_serial_cheq"_s});
+        return Fault {u"Server.Processing"_s, u"validaCheque espera un cheque"_s, {}};
+    const auto key = WireValues::texts(args[0],
+        {u"co_banco"_s, u"co_ofic_cta_cheq"_s, u"nu_dig_ctrl_cta_cheq"_s, u"nu_cta_cheq"_s, u"nu_serial_cheq"_s});
     return Value(m_store.chequeOnFile(key));
 }
 
@@ -259,14 +278,11 @@ GatewayOperations::Outcome GatewayOperations::guardaDeposito(const ValueList& ar
     const QString cuenta = *WireValues::text(WireValues::member(header, u"nu_cta_depost"));
     if (!m_store.accountExists(banco, empresa, cuenta))
         return result(kInvalid, u"Cuenta de depósito no válida"_s);
-    const double monto = WireValues::number(WireValues::member(header, u"mo_chequs")).value_or(0);
-    const double cantidad = WireValues::number(WireValues::member(header, u"ca_chequs")).value_or(0);
-    const auto created = m_store.createDeposit(texts, monto, cantidad, now());
+    const DepositFigures figures = figuresOf(header);
+    const auto created = m_store.createDeposit(texts, figures.monto, figures.cantidad, now());
     if (!created)
-        return Fault{u"Server.Processing"_s, u"No se pudo guardar el depósito"_s, {}};
-    Value reply = result(kOk, {});
-    reply.asObject()->insert(u"nu_seq_depost"_s, Value(*created));
-    return reply;
+        return Fault {u"Server.Processing"_s, u"No se pudo guardar el depósito"_s, {}};
+    return numbered(u"nu_seq_depost"_s, *created);
 }
 
 GatewayOperations::Outcome GatewayOperations::actualizaEncabezado(const ValueList& args)
@@ -278,21 +294,19 @@ GatewayOperations::Outcome GatewayOperations::actualizaEncabezado(const ValueLis
     if (!number)
         return result(kInvalid, u"Número de depósito no válido"_s);
     const auto texts = WireValues::texts(header, GatewayStore::depositTextFields());
-    const double monto = WireValues::number(WireValues::member(header, u"mo_chequs")).value_or(0);
-    const double cantidad = WireValues::number(WireValues::member(header, u"ca_chequs")).value_or(0);
-    switch (m_store.updateDeposit(*number, texts, monto, cantidad, now())) {
-    case GatewayStore::UpdateOutcome::Updated: {
-        Value reply = result(kOk, {});
-        reply.asObject()->insert(u"nu_seq_depost"_s, Value(*number));
-        return reply;
-    }
+    const DepositFigures figures = figuresOf(header);
+    switch (m_store.updateDeposit(*number, texts, figures.monto, figures.cantidad, now())) {
+    case GatewayStore::UpdateOutcome::Updated:
+        return numbered(u"nu_seq_depost"_s, *number);
     case GatewayStore::UpdateOutcome::Closed: {
         // The bank closed the deposit meanwhile: the cheque goes into a new one.
         Outcome created = guardaDeposito(args);
         if (const Value* reply = std::get_if<Value>(&created); reply && reply->get(u"nu_seq_depost").isNumber()) {
-            reply->get(u"resultado").asObject()->insert(
-                u"detalle"_s, Value(u"El depósito %1 está cerrado; se abrió el depósito %2"_s.arg(*number).arg(
-                                  reply->get(u"nu_seq_depost").toNumber())));
+            reply->get(u"resultado")
+                .asObject()
+                ->insert(u"detalle"_s,
+                    Value(u"El depósito %1 está cerrado; se abrió el depósito %2"_s.arg(*number).arg(
+                        reply->get(u"nu_seq_depost").toNumber())));
         }
         return created;
     }
@@ -301,7 +315,7 @@ GatewayOperations::Outcome GatewayOperations::actualizaEncabezado(const ValueLis
     case GatewayStore::UpdateOutcome::Failed:
         break;
     }
-    return Fault{u"Server.Processing"_s, u"No se pudo actualizar el depósito"_s, {}};
+    return Fault {u"Server.Processing"_s, u"No se pudo actualizar el depósito"_s, {}};
 }
 
 GatewayOperations::Outcome GatewayOperations::guardaCheque(const ValueList& args)
@@ -315,8 +329,8 @@ GatewayOperations::Outcome GatewayOperations::guardaCheque(const ValueList& args
         if (!bytes)
             return result(kInvalid, u"Falta la imagen del %1"_s.arg(side));
         if (bytes->size() > m_settings.maxPictureBytes)
-            return result(kInvalid, u"La imagen del %1 excede el tamaño máximo de %2 bytes"_s.arg(side).arg(
-                                        m_settings.maxPictureBytes));
+            return result(kInvalid,
+                u"La imagen del %1 excede el tamaño máximo de %2 bytes"_s.arg(side).arg(m_settings.maxPictureBytes));
         if (!isJpeg(*bytes))
             return result(kInvalid, u"La imagen del %1 no es un archivo JPEG"_s.arg(side));
     }
@@ -325,24 +339,22 @@ GatewayOperations::Outcome GatewayOperations::guardaCheque(const ValueList& args
         return result(kInvalid, u"El cheque no pertenece a un depósito abierto"_s);
     const double monto = WireValues::number(WireValues::member(cheque, u"mo_cheq")).value_or(0);
     const auto stored = m_store.storeCheque(*deposit, WireValues::texts(cheque, GatewayStore::chequeTextFields()),
-                                            monto, *args[1].asBytes(), *args[2].asBytes());
+        monto, *args[1].asBytes(), *args[2].asBytes());
     if (!stored)
-        return Fault{u"Server.Processing"_s, u"No se pudo guardar el cheque"_s, {}};
-    Value reply = result(kOk, {});
-    reply.asObject()->insert(u"nu_seq_cheq"_s, Value(*stored));
-    return reply;
+        return Fault {u"Server.Processing"_s, u"No se pudo guardar el cheque"_s, {}};
+    return numbered(u"nu_seq_cheq"_s, *stored);
 }
 
 GatewayOperations::Outcome GatewayOperations::getCheque(const ValueList& args)
 {
     const auto deposit = sequenceNumber(args[0]);
-    return list(deposit ? m_store.cheques(*deposit) : std::vector<GatewayStore::Row>{}, u"VOCheques"_s);
+    return list(deposit ? m_store.cheques(*deposit) : std::vector<GatewayStore::Row> {}, u"VOCheques"_s);
 }
 
 GatewayOperations::Outcome GatewayOperations::getDeposito(const ValueList& args)
 {
     const auto deposit = sequenceNumber(args[0]);
-    return list(deposit ? m_store.deposits(*deposit) : std::vector<GatewayStore::Row>{}, u"VODeposito"_s);
+    return list(deposit ? m_store.deposits(*deposit) : std::vector<GatewayStore::Row> {}, u"VODeposito"_s);
 }
 
 } // namespace gateway

@@ -32,7 +32,7 @@ public:
     struct Settings
     {
         std::function<QString(const QString&)> decrypt; // the credential cipher with the shared passphrase
-        std::function<qint64()> clock;                  // ms since the epoch
+        std::function<qint64()> clock; // ms since the epoch
         qint64 sessionTtlMs = 30 * 60 * 1000;
         qsizetype maxPictureBytes = 2 * 1024 * 1024;
     };

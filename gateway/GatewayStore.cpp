@@ -47,13 +47,31 @@ QString placeholders(std::size_t n)
 
 const std::vector<QString>& GatewayStore::chequeTextFields()
 {
-    static const std::vector<QString> fields{
-        u"st_compsc_cheq"_s,   u"nu_relacn_cheq"_s,   u"st_cheq"_s,          u"tx_devolc_cheq"_s,
-        u"st_conclc_cheq"_s,   u"co_modelo_movil"_s,  u"nu_cmc7_orignl"_s,   u"co_escaner"_s,
-        u"st_captra_cheq"_s,   u"tx_serial_disco"_s,  u"fe_depost_cheq"_s,   u"in_origen_captra"_s,
-        u"nu_serial_cheq"_s,   u"nu_dig_ctrl_cta_cheq"_s, u"tx_tipo_cheq"_s, u"tx_dna_cheq"_s,
-        u"nu_cta_cheq"_s,      u"st_entrga_cheq"_s,   u"co_banco"_s,         u"co_motivo_rechzo"_s,
-        u"nu_depost_cheq"_s,   u"fe_digitl_cheq"_s,   u"co_ofic_cta_cheq"_s, u"tx_motivo_rechzo"_s,
+    static const std::vector<QString> fields {
+        u"st_compsc_cheq"_s,
+        u"nu_relacn_cheq"_s,
+        u"st_cheq"_s,
+        u"tx_devolc_cheq"_s,
+        u"st_conclc_cheq"_s,
+        u"co_modelo_movil"_s,
+        u"nu_cmc7_orignl"_s,
+        u"co_escaner"_s,
+        u"st_captra_cheq"_s,
+        u"tx_serial_disco"_s,
+        u"fe_depost_cheq"_s,
+        u"in_origen_captra"_s,
+        u"nu_serial_cheq"_s,
+        u"nu_dig_ctrl_cta_cheq"_s,
+        u"tx_tipo_cheq"_s,
+        u"tx_dna_cheq"_s,
+        u"nu_cta_cheq"_s,
+        u"st_entrga_cheq"_s,
+        u"co_banco"_s,
+        u"co_motivo_rechzo"_s,
+        u"nu_depost_cheq"_s,
+        u"fe_digitl_cheq"_s,
+        u"co_ofic_cta_cheq"_s,
+        u"tx_motivo_rechzo"_s,
         u"co_devolc_cheq"_s,
     };
     return fields;
@@ -61,10 +79,17 @@ const std::vector<QString>& GatewayStore::chequeTextFields()
 
 const std::vector<QString>& GatewayStore::depositTextFields()
 {
-    static const std::vector<QString> fields{
-        u"nu_matriz_carga"_s, u"co_usuar"_s,        u"nu_cta_depost"_s,    u"nu_matriz_transm"_s,
-        u"co_sucurs"_s,       u"fe_regist_usuar"_s, u"co_banco"_s,         u"fe_carga_depost"_s,
-        u"nu_matriz_relacn"_s, u"co_emprsa"_s,
+    static const std::vector<QString> fields {
+        u"nu_matriz_carga"_s,
+        u"co_usuar"_s,
+        u"nu_cta_depost"_s,
+        u"nu_matriz_transm"_s,
+        u"co_sucurs"_s,
+        u"fe_regist_usuar"_s,
+        u"co_banco"_s,
+        u"fe_carga_depost"_s,
+        u"nu_matriz_relacn"_s,
+        u"co_emprsa"_s,
     };
     return fields;
 }
@@ -138,7 +163,7 @@ std::optional<QString> GatewayStore::createSchema()
     for (const QString& field : depositTextFields())
         depositColumns << field + u" TEXT"_s;
 
-    const QStringList statements{
+    const QStringList statements {
         u"CREATE TABLE empresa (co_emprsa TEXT PRIMARY KEY, nb_emprsa TEXT NOT NULL, nu_rif_emprsa TEXT)"_s,
         u"CREATE TABLE sucursal (co_emprsa TEXT NOT NULL REFERENCES empresa(co_emprsa), co_sucurs TEXT NOT NULL,"
         " in_tipo_captra TEXT, co_usuar TEXT, in_relacn_cheq TEXT, fe_regist_usuar TEXT, nb_sucurs TEXT NOT NULL,"
@@ -188,7 +213,7 @@ std::optional<GatewayStore::User> GatewayStore::findUser(const QString& coUsuar)
     user.coBanco = query.value(u"co_banco"_s).toString();
     user.deviceAuthorised = query.value(u"in_dispositivo_autorizado"_s).toString() == u"S"_s;
     user.password = {query.value(u"clave_sal"_s).toByteArray(), query.value(u"clave_hash"_s).toByteArray(),
-                     query.value(u"clave_iteraciones"_s).toInt()};
+        query.value(u"clave_iteraciones"_s).toInt()};
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i) {
         const QString name = record.fieldName(i);
@@ -267,8 +292,8 @@ std::optional<GatewayStore::Row> GatewayStore::branch(const QString& coEmprsa, c
     return rowOf(query);
 }
 
-std::vector<GatewayStore::Row> GatewayStore::accounts(const QString& coBanco, const QString& coEmprsa,
-                                                      const QString& coSucurs)
+std::vector<GatewayStore::Row> GatewayStore::accounts(
+    const QString& coBanco, const QString& coEmprsa, const QString& coSucurs)
 {
     std::vector<Row> rows;
     QSqlQuery query(m_db);
@@ -297,26 +322,12 @@ bool GatewayStore::accountExists(const QString& coBanco, const QString& coEmprsa
 
 std::optional<qint64> GatewayStore::createDeposit(const Row& texts, double moChequs, double caChequs, qint64 nowMs)
 {
-    const auto& fields = depositTextFields();
-    QSqlQuery query(m_db);
-    query.prepare(u"INSERT INTO deposito (st_depost, mo_chequs, ca_chequs, %1, creado_ms, actualizado_ms)"
-                  " VALUES ('A', ?, ?, %2, ?, ?)"_s.arg(QStringList(fields.begin(), fields.end()).join(u", "_s),
-                                                       placeholders(fields.size())));
-    query.addBindValue(moChequs);
-    query.addBindValue(caChequs);
-    for (const QString& field : fields)
-        query.addBindValue(valueIn(texts, field));
-    query.addBindValue(nowMs);
-    query.addBindValue(nowMs);
-    if (!query.exec()) {
-        m_lastError = query.lastError().text();
-        return std::nullopt;
-    }
-    return query.lastInsertId().toLongLong();
+    return insert(u"deposito"_s, {{u"st_depost"_s, u"A"_s}, {u"mo_chequs"_s, moChequs}, {u"ca_chequs"_s, caChequs}},
+        depositTextFields(), texts, {{u"creado_ms"_s, nowMs}, {u"actualizado_ms"_s, nowMs}});
 }
 
-GatewayStore::UpdateOutcome GatewayStore::updateDeposit(qint64 nuSeqDepost, const Row& texts, double moChequs,
-                                                        double caChequs, qint64 nowMs)
+GatewayStore::UpdateOutcome GatewayStore::updateDeposit(
+    qint64 nuSeqDepost, const Row& texts, double moChequs, double caChequs, qint64 nowMs)
 {
     const std::optional<bool> open = depositIsOpen(nuSeqDepost);
     if (!open)
@@ -375,20 +386,35 @@ std::vector<GatewayStore::Row> GatewayStore::deposits(qint64 nuSeqDepost)
     return rows;
 }
 
-std::optional<qint64> GatewayStore::storeCheque(qint64 nuSeqDepost, const Row& texts, double moCheq,
-                                                const QByteArray& front, const QByteArray& back)
+std::optional<qint64> GatewayStore::storeCheque(
+    qint64 nuSeqDepost, const Row& texts, double moCheq, const QByteArray& front, const QByteArray& back)
 {
-    const auto& fields = chequeTextFields();
+    return insert(u"cheque"_s, {{u"nu_seq_depost"_s, nuSeqDepost}, {u"mo_cheq"_s, moCheq}}, chequeTextFields(), texts,
+        {{u"img_anverso"_s, front}, {u"img_reverso"_s, back}});
+}
+
+std::optional<qint64> GatewayStore::insert(
+    const QString& table, const Row& before, const std::vector<QString>& fields, const Row& texts, const Row& after)
+{
+    QStringList columns;
+    QVariantList values;
+    for (const auto& [name, value] : before) {
+        columns << name;
+        values << value;
+    }
+    for (const QString& field : fields) {
+        columns << field;
+        values << valueIn(texts, field);
+    }
+    for (const auto& [name, value] : after) {
+        columns << name;
+        values << value;
+    }
     QSqlQuery query(m_db);
-    query.prepare(u"INSERT INTO cheque (nu_seq_depost, mo_cheq, %1, img_anverso, img_reverso)"
-                  " VALUES (?, ?, %2, ?, ?)"_s.arg(QStringList(fields.begin(), fields.end()).join(u", "_s),
-                                                  placeholders(fields.size())));
-    query.addBindValue(nuSeqDepost);
-    query.addBindValue(moCheq);
-    for (const QString& field : fields)
-        query.addBindValue(valueIn(texts, field));
-    query.addBindValue(front);
-    query.addBindValue(back);
+    query.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+        table, columns.join(u", "_s), placeholders(static_cast<std::size_t>(columns.size()))));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
     if (!query.exec()) {
         m_lastError = query.lastError().text();
         return std::nullopt;
@@ -401,8 +427,8 @@ bool GatewayStore::chequeOnFile(const Row& key)
     QSqlQuery query(m_db);
     query.prepare(u"SELECT 1 FROM cheque WHERE co_banco = ? AND co_ofic_cta_cheq = ? AND nu_dig_ctrl_cta_cheq = ?"
                   " AND nu_cta_cheq = ? AND nu_serial_cheq = ? LIMIT 1"_s);
-    for (const QString& field : {u"co_banco"_s, u"co_ofic_cta_cheq"_s, u"nu_dig_ctrl_cta_cheq"_s, u"nu_cta_cheq"_s,
-                                 u"nu_serial_cheq"_s})
+    for (const QString& field :
+        {u"co_banco"_s, u"co_ofic_cta_cheq"_s, u"nu_dig_ctrl_cta_cheq"_s, u"nu_cta_cheq"_s, u"nu_serial_cheq"_s})
         query.addBindValue(valueIn(key, field));
     return query.exec() && query.next();
 }

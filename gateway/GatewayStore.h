@@ -52,7 +52,7 @@ public:
     // Sessions: one per user; one older than the time-to-live counts as ended.
     bool hasActiveSession(const QString& coUsuar, qint64 nowMs, qint64 ttlMs);
     std::optional<QString> openSession(const QString& coUsuar, qint64 nowMs); // the new token
-    bool closeSession(const QString& coUsuar);                                 // whether one was open
+    bool closeSession(const QString& coUsuar); // whether one was open
     void closeAllSessions();
 
     std::vector<Row> branches(const QString& coEmprsa);
@@ -68,8 +68,8 @@ public:
     std::vector<Row> deposits(qint64 nuSeqDepost);
 
     // Cheques. `texts` holds chequeTextFields() values by name.
-    std::optional<qint64> storeCheque(qint64 nuSeqDepost, const Row& texts, double moCheq, const QByteArray& front,
-                                      const QByteArray& back);
+    std::optional<qint64> storeCheque(
+        qint64 nuSeqDepost, const Row& texts, double moCheq, const QByteArray& front, const QByteArray& back);
     bool chequeOnFile(const Row& key); // by bank, office, check digits, account and serial
     std::vector<Row> cheques(qint64 nuSeqDepost);
 
@@ -78,6 +78,9 @@ public:
 private:
     std::optional<QString> createSchema();
     bool exec(const QString& sql);
+    // Inserts one row; table and column names come only from this class, the values are bound.
+    std::optional<qint64> insert(const QString& table, const Row& before, const std::vector<QString>& fields,
+        const Row& texts, const Row& after);
 
     QSqlDatabase m_db;
     QString m_connectionName;

@@ -6,9 +6,12 @@
 
 namespace gateway {
 
-HttpConnection::HttpConnection(QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch,
-                               int idleTimeoutMs, QObject* parent)
-    : QObject(parent), m_socket(socket), m_reader(limits), m_dispatch(std::move(dispatch))
+HttpConnection::HttpConnection(
+    QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch, int idleTimeoutMs, QObject* parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_reader(limits)
+    , m_dispatch(std::move(dispatch))
 {
     m_socket->setParent(this);
     m_idleTimer.setSingleShot(true);

@@ -26,8 +26,8 @@ public:
     // Called for every request that was read whole; it answers through the callback, now or later.
     using Dispatch = std::function<void(const HttpRequest&, Respond)>;
 
-    HttpConnection(QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch, int idleTimeoutMs,
-                   QObject* parent);
+    HttpConnection(
+        QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch, int idleTimeoutMs, QObject* parent);
     ~HttpConnection() override;
 
 signals:

@@ -29,7 +29,9 @@ public:
         QByteArray reason;
     };
 
-    explicit HttpRequestReader(Limits limits) : m_limits(limits) {}
+    explicit HttpRequestReader(Limits limits)
+        : m_limits(limits)
+    { }
 
     // Appends received bytes and reads as far as they go.
     State feed(const QByteArray& bytes);

@@ -11,8 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace gateway {
 
-std::optional<QSslConfiguration> HttpsServer::loadIdentity(const QString& certFile, const QString& keyFile,
-                                                          QString& error)
+std::optional<QSslConfiguration> HttpsServer::loadIdentity(
+    const QString& certFile, const QString& keyFile, QString& error)
 {
     const QList<QSslCertificate> chain = QSslCertificate::fromPath(certFile, QSsl::Pem);
     if (chain.isEmpty() || chain.first().isNull()) {
@@ -42,7 +42,9 @@ std::optional<QSslConfiguration> HttpsServer::loadIdentity(const QString& certFi
 }
 
 HttpsServer::HttpsServer(QSslConfiguration tls, Options options, HttpConnection::Dispatch handler, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_handler(std::move(handler))
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_handler(std::move(handler))
 {
     tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients authenticate by their sign-in, not by certificate
     tls.setProtocol(QSsl::TlsV1_2OrLater);
@@ -69,9 +71,8 @@ void HttpsServer::acceptConnections()
         auto* socket = qobject_cast<QSslSocket*>(m_server.nextPendingConnection());
         if (!socket)
             continue;
-        auto dispatch = [this](const HttpRequest& request, HttpConnection::Respond respond) {
-            route(request, respond);
-        };
+        auto dispatch
+            = [this](const HttpRequest& request, HttpConnection::Respond respond) { route(request, respond); };
         auto* connection = new HttpConnection(socket, m_options.limits, dispatch, m_options.idleTimeoutMs, this);
         ++m_openConnections;
         connect(connection, &HttpConnection::finished, this, [this, connection] {

@@ -28,8 +28,8 @@ public:
 
     // The server side of TLS from a PEM certificate (chain) and an unencrypted PEM key; the error
     // text in `error` when they cannot be used.
-    static std::optional<QSslConfiguration> loadIdentity(const QString& certFile, const QString& keyFile,
-                                                         QString& error);
+    static std::optional<QSslConfiguration> loadIdentity(
+        const QString& certFile, const QString& keyFile, QString& error);
 
     HttpsServer(QSslConfiguration tls, Options options, HttpConnection::Dispatch handler, QObject* parent = nullptr);
     ~HttpsServer() override;

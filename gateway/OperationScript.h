@@ -19,8 +19,8 @@ struct OperationScript
     };
 
     std::optional<platform::model::Value> reply; // answered as it is, nothing stored
-    std::optional<Fault> fault;                  // answered as an ErrorMessage
-    int delayMs = 0;                             // the reply leaves this much later
+    std::optional<Fault> fault; // answered as an ErrorMessage
+    int delayMs = 0; // the reply leaves this much later
 };
 
 } // namespace gateway

@@ -18,9 +18,9 @@ QByteArray PasswordHash::derive(const QString& password, const QByteArray& salt,
     QByteArray out(kHashBytes, Qt::Uninitialized);
     if (iterations < 1
         || PKCS5_PBKDF2_HMAC(secret.constData(), static_cast<int>(secret.size()),
-                             reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
-                             iterations, EVP_sha256(), kHashBytes, reinterpret_cast<unsigned char*>(out.data()))
-               != 1)
+               reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()), iterations,
+               EVP_sha256(), kHashBytes, reinterpret_cast<unsigned char*>(out.data()))
+            != 1)
         return {};
     return out;
 }

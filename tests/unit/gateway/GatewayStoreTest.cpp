@@ -27,7 +27,7 @@ QVariant column(const GatewayStore::Row& row, const QString& name)
 GatewayStore::Row depositTexts(const QString& cuenta)
 {
     return {{u"co_usuar"_s, u"cajero"_s}, {u"nu_cta_depost"_s, cuenta}, {u"co_banco"_s, u"0457"_s},
-            {u"co_emprsa"_s, u"0815"_s},  {u"co_sucurs"_s, u"0001"_s},  {u"nu_matriz_transm"_s, u"mov"_s}};
+        {u"co_emprsa"_s, u"0815"_s}, {u"co_sucurs"_s, u"0001"_s}, {u"nu_matriz_transm"_s, u"mov"_s}};
 }
 
 class GatewayStoreTest : public ::testing::Test
@@ -124,7 +124,7 @@ TEST_F(GatewayStoreTest, CreatesUpdatesAndClosesDepositHeaders)
     EXPECT_GT(*second, *first);
 
     EXPECT_EQ(m_store.updateDeposit(*first, depositTexts(u"04570101880000012345"_s), 300.75, 2, 12),
-              GatewayStore::UpdateOutcome::Updated);
+        GatewayStore::UpdateOutcome::Updated);
     const auto rows = m_store.deposits(*first);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(column(rows[0], u"mo_chequs"_s).toDouble(), 300.75);
@@ -140,14 +140,16 @@ TEST_F(GatewayStoreTest, StoresChequesWithBothPicturesAndFindsThemByAccountAndSe
 {
     const auto deposit = m_store.createDeposit(depositTexts(u"04570101880000012345"_s), 10, 1, 10);
     ASSERT_TRUE(deposit);
-    const GatewayStore::Row key{{u"co_banco"_s, u"0102"_s},
-                                {u"co_ofic_cta_cheq"_s, u"0345"_s},
-                                {u"nu_dig_ctrl_cta_cheq"_s, u"12"_s},
-                                {u"nu_cta_cheq"_s, u"0123456789"_s},
-                                {u"nu_serial_cheq"_s, u"00001234"_s}};
+    const GatewayStore::Row key {{u"co_banco"_s, u"0102"_s}, {u"co_ofic_cta_cheq"_s, u"0345"_s},
+        {u"nu_dig_ctrl_cta_cheq"_s, u"12"_s}, {u"nu_cta_cheq"_s, u"0123456789"_s},
+        {u"nu_serial_cheq"_s, u"00001234"_s}};
     EXPECT_FALSE(m_store.chequeOnFile(key));
-    const QByteArray front("\xFF\xD8" "front\x00\x01\xFF\xD9", 11);
-    const QByteArray back("\xFF\xD8" "back\xFF\xD9", 8);
+    const QByteArray front("\xFF\xD8"
+                           "front\x00\x01\xFF\xD9",
+        11);
+    const QByteArray back("\xFF\xD8"
+                          "back\xFF\xD9",
+        8);
     ASSERT_TRUE(m_store.storeCheque(*deposit, key, 10, front, back));
     EXPECT_TRUE(m_store.chequeOnFile(key));
     GatewayStore::Row otherSerial = key;

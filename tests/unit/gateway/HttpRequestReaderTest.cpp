@@ -17,7 +17,7 @@ HttpRequestReader::Limits smallLimits()
 QByteArray post(const QByteArray& body, const QByteArray& extra = {})
 {
     return "POST /Kestra/gateway.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\n" + extra
-           + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 } // namespace
@@ -65,8 +65,7 @@ struct ConnectionCase
 };
 
 class HttpRequestReaderConnection : public ::testing::TestWithParam<ConnectionCase>
-{
-};
+{ };
 
 TEST_P(HttpRequestReaderConnection, DecidesKeepAlive)
 {
@@ -81,11 +80,9 @@ TEST_P(HttpRequestReaderConnection, DecidesKeepAlive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, HttpRequestReaderConnection,
-                         ::testing::Values(ConnectionCase{"HTTP/1.1", "", true},
-                                           ConnectionCase{"HTTP/1.1", "close", false},
-                                           ConnectionCase{"HTTP/1.1", "TE, Close", false},
-                                           ConnectionCase{"HTTP/1.0", "", false},
-                                           ConnectionCase{"HTTP/1.0", "keep-alive", true}));
+    ::testing::Values(ConnectionCase {"HTTP/1.1", "", true}, ConnectionCase {"HTTP/1.1", "close", false},
+        ConnectionCase {"HTTP/1.1", "TE, Close", false}, ConnectionCase {"HTTP/1.0", "", false},
+        ConnectionCase {"HTTP/1.0", "keep-alive", true}));
 
 struct RefusalCase
 {
@@ -95,8 +92,7 @@ struct RefusalCase
 };
 
 class HttpRequestReaderRefusal : public ::testing::TestWithParam<RefusalCase>
-{
-};
+{ };
 
 TEST_P(HttpRequestReaderRefusal, RefusesWithTheRightStatus)
 {
@@ -108,21 +104,19 @@ TEST_P(HttpRequestReaderRefusal, RefusesWithTheRightStatus)
     EXPECT_FALSE(reader.hasBufferedBytes());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HttpRequestReaderRefusal,
-    ::testing::Values(
-        RefusalCase{"BodyOverLimit", "POST / HTTP/1.1\r\nContent-Length: 65\r\n\r\n", 413},
-        RefusalCase{"HugeLength", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n", 413},
-        RefusalCase{"HeadOverLimit", "POST / HTTP/1.1\r\nX: " + QByteArray(300, 'a'), 431},
-        RefusalCase{"NoLength", "POST / HTTP/1.1\r\nHost: a\r\n\r\n", 411},
-        RefusalCase{"Chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 501},
-        RefusalCase{"ConflictingLengths", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", 400},
-        RefusalCase{"SignedLength", "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400},
-        RefusalCase{"EmptyLength", "POST / HTTP/1.1\r\nContent-Length:\r\n\r\n", 400},
-        RefusalCase{"SpaceBeforeColon", "POST / HTTP/1.1\r\nContent-Length : 1\r\n\r\n", 400},
-        RefusalCase{"FoldedHeader", "POST / HTTP/1.1\r\nX: a\r\n  b\r\n\r\n", 400},
-        RefusalCase{"NotAPath", "POST gateway.php HTTP/1.1\r\n\r\n", 400},
-        RefusalCase{"TwoSpaces", "POST  / HTTP/1.1\r\n\r\n", 400},
-        RefusalCase{"Binary", QByteArray("\x16\x03\x01\x02\x00\x01\x00\r\n\r\n", 11), 400},
-        RefusalCase{"Version2", "GET / HTTP/2.0\r\n\r\n", 505}),
+INSTANTIATE_TEST_SUITE_P(Cases, HttpRequestReaderRefusal,
+    ::testing::Values(RefusalCase {"BodyOverLimit", "POST / HTTP/1.1\r\nContent-Length: 65\r\n\r\n", 413},
+        RefusalCase {"HugeLength", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n", 413},
+        RefusalCase {"HeadOverLimit", "POST / HTTP/1.1\r\nX: " + QByteArray(300, 'a'), 431},
+        RefusalCase {"NoLength", "POST / HTTP/1.1\r\nHost: a\r\n\r\n", 411},
+        RefusalCase {"Chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 501},
+        RefusalCase {"ConflictingLengths", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", 400},
+        RefusalCase {"SignedLength", "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400},
+        RefusalCase {"EmptyLength", "POST / HTTP/1.1\r\nContent-Length:\r\n\r\n", 400},
+        RefusalCase {"SpaceBeforeColon", "POST / HTTP/1.1\r\nContent-Length : 1\r\n\r\n", 400},
+        RefusalCase {"FoldedHeader", "POST / HTTP/1.1\r\nX: a\r\n  b\r\n\r\n", 400},
+        RefusalCase {"NotAPath", "POST gateway.php HTTP/1.1\r\n\r\n", 400},
+        RefusalCase {"TwoSpaces", "POST  / HTTP/1.1\r\n\r\n", 400},
+        RefusalCase {"Binary", QByteArray("\x16\x03\x01\x02\x00\x01\x00\r\n\r\n", 11), 400},
+        RefusalCase {"Version2", "GET / HTTP/2.0\r\n\r\n", 505}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -23,8 +23,8 @@ namespace {
 
 QByteArray post(const QByteArray& path, const QByteArray& body, const QByteArray& extra = {})
 {
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra + "Content-Length: "
-           + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra
+        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 class HttpsServerTest : public ::testing::Test
@@ -35,7 +35,8 @@ protected:
         QString error;
         auto tls = HttpsServer::loadIdentity(TestCertificates::certFile(), TestCertificates::keyFile(), error);
         ASSERT_TRUE(tls) << error.toStdString();
-        HttpsServer::Options options{.path = "/Kestra/gateway.php", .limits = {.maxHeaderBytes = 4096, .maxBodyBytes = 1024}};
+        HttpsServer::Options options {
+            .path = "/Kestra/gateway.php", .limits = {.maxHeaderBytes = 4096, .maxBodyBytes = 1024}};
         m_server = std::make_unique<HttpsServer>(
             *tls, options, [this](const HttpRequest& request, HttpConnection::Respond respond) {
                 m_bodies.push_back(request.body);

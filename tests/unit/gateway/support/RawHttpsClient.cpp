@@ -32,7 +32,8 @@ std::optional<qsizetype> responseLength(const QByteArray& buffer, RawHttpsClient
 
 } // namespace
 
-RawHttpsClient::RawHttpsClient() : m_socket(std::make_unique<QSslSocket>())
+RawHttpsClient::RawHttpsClient()
+    : m_socket(std::make_unique<QSslSocket>())
 {
     QSslConfiguration config = m_socket->sslConfiguration();
     config.setCaCertificates(TestCertificates::ca());
