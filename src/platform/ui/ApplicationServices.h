@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -86,7 +87,7 @@ private:
     // A key press travels up the parents of its first receiver until one accepts it; the filter sees
     // each step and reports the press only once.
     const QEvent* m_lastKeyPress = nullptr;
-    const QObject* m_lastKeyReceiver = nullptr;
+    QPointer<QObject> m_lastKeyReceiver; // may be deleted by the time the next press comes
 };
 
 } // namespace platform::ui
