@@ -73,6 +73,11 @@ grep -q 'https://' "$log" || die "the gateway did not start listening within 10 
 echo "== gateway: $(grep -m1 -o 'https://[^ ]*' "$log") (log: $log)"
 echo "== demo users: gerente, cajero, cajera, sincuenta, sinsucursal, movil, sinfecha; password Ovrana.2026"
 
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="$state/runtime"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+fi
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     "$app_bin"
 else

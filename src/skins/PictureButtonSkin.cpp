@@ -37,5 +37,5 @@ void PictureButtonSkin::paint(QPainter& painter, const QRect& area, const platfo
 
 QSize PictureButtonSkin::sizeHint(const platform::ui::LayoutUnits& units) const
 {
-    return m_upSource.pixmap(units.device()).size();
+    return m_upSource.size(units.device());
 }

@@ -40,8 +40,7 @@ QPixmap Image::picture() const
 
 QSize Image::sizeHint() const
 {
-    const QPixmap pixmap = picture();
-    return pixmap.isNull() ? QSize() : pixmap.size();
+    return m_source.size(LayoutUnits::of(this).device());
 }
 
 void Image::paintEvent(QPaintEvent* /*event*/)

@@ -1,5 +1,6 @@
 #include "platform/ui/PictureSource.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -15,6 +16,11 @@ const QString& PictureSource::path(DensityClass density) const
 QPixmap PictureSource::pixmap(DensityClass density) const
 {
     return loadPicture(path(density));
+}
+
+QSize PictureSource::size(DensityClass density) const
+{
+    return pictureSize(path(density));
 }
 
 bool operator==(const PictureSource& a, const PictureSource& b)
@@ -36,6 +42,17 @@ QPixmap loadPicture(const QString& path)
     if (pixmap.load(path))
         QPixmapCache::insert(path, pixmap);
     return pixmap;
+}
+
+QSize pictureSize(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QPixmap pixmap;
+    if (QPixmapCache::find(path, &pixmap))
+        return pixmap.size();
+    const QSize size = QImageReader(path).size();
+    return size.isValid() ? size : QSize();
 }
 
 void drawPicture(QPainter& painter, const QRect& area, const QPixmap& picture, double opacity)

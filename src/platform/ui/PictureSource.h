@@ -27,6 +27,8 @@ public:
     [[nodiscard]] bool isNull() const { return path(DensityClass::Dpi320).isEmpty(); }
     [[nodiscard]] const QString& path(DensityClass density) const;
     [[nodiscard]] QPixmap pixmap(DensityClass density) const;
+    // The picture's size, read from its header when it is not decoded yet.
+    [[nodiscard]] QSize size(DensityClass density) const;
 
     friend bool operator==(const PictureSource& a, const PictureSource& b);
 
@@ -36,6 +38,8 @@ private:
 
 // Decodes (once) and returns the picture at a path; a null pixmap when it cannot be read.
 [[nodiscard]] QPixmap loadPicture(const QString& path);
+// The size of the picture at a path without decoding it; empty when it cannot be read.
+[[nodiscard]] QSize pictureSize(const QString& path);
 
 // Draws a picture centred in an area at its own size, shrunk (proportions kept, smoothed) when it
 // does not fit; never enlarged, so a picture made for the device's density stays sharp.

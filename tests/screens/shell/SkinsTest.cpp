@@ -1,6 +1,7 @@
 #include <functional>
 #include <memory>
 
+#include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -139,6 +140,23 @@ TEST(SkinsTest, ACaptionDoesNotAppear)
     QTest::mousePress(b.button, Qt::LeftButton);
     EXPECT_NE(b.button->grab().toImage(), bare) << "the pressed picture is drawn";
     QTest::mouseRelease(b.button, Qt::LeftButton);
+}
+
+TEST(SkinsTest, PicturesAreDecodedOnlyWhenFirstDrawn)
+{
+    QPixmapCache::clear();
+    UiHarness<> ui(DeviceProfile {DensityClass::Dpi240, {480, 800}});
+    auto* button = new Button(ui.app);
+    button->setSkinClass<SkinButtonEnviar>();
+    button->resize(button->sizeHint());
+    const QString up = picture("Enviar", DensityClass::Dpi240, "_on");
+    QPixmap cached;
+    EXPECT_EQ(button->size(), QSize(180, 63)) << "sized from the picture's header";
+    EXPECT_FALSE(QPixmapCache::find(up, &cached)) << "not decoded before it shows";
+    button->show();
+    button->grab();
+    EXPECT_TRUE(QPixmapCache::find(up, &cached));
+    EXPECT_FALSE(QPixmapCache::find(picture("Enviar", DensityClass::Dpi240, "_off"), &cached));
 }
 
 TEST(SkinsTest, DisabledAndOverBringBackThePictureTheSkinStartedWith)
