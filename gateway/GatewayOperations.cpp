@@ -79,7 +79,6 @@ bool isJpeg(const QByteArray& bytes)
 
 GatewayOperations::GatewayOperations(GatewayStore& store, Settings settings)
     : m_store(store)
-    , m_settings(std::move(settings))
 {
     using G = GatewayOperations;
     m_services[u"MyLogin"_s] = {
@@ -129,6 +128,12 @@ GatewayOperations::GatewayOperations(GatewayStore& store, Settings settings)
         {u"eliminarDeposito"_s, {2, nullptr}},
         {u"recalculaEncabezado"_s, {2, nullptr}},
     };
+    setSettings(std::move(settings));
+}
+
+void GatewayOperations::setSettings(Settings settings)
+{
+    m_settings = std::move(settings);
     if (!m_settings.clock)
         m_settings.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }

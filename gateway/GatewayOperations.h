@@ -47,6 +47,8 @@ public:
 
     GatewayOperations(GatewayStore& store, Settings settings);
 
+    void setSettings(Settings settings);
+
     Outcome call(const RemoteCall& call);
     [[nodiscard]] bool knows(const QString& destination, const QString& operation) const;
     [[nodiscard]] int delayFor(const QString& operation) const;

@@ -14,6 +14,7 @@ namespace gateway {
 
 GatewayServer::GatewayServer(QObject* parent)
     : QObject(parent)
+    , m_operations(std::make_unique<GatewayOperations>(m_store, GatewayOperations::Settings {}))
 { }
 
 GatewayServer::~GatewayServer() = default;
@@ -43,7 +44,7 @@ std::optional<QString> GatewayServer::start(Config config)
     settings.clock = m_config.clock;
     settings.sessionTtlMs = m_config.sessionTtlMs;
     settings.maxPictureBytes = m_config.maxPictureBytes;
-    m_operations = std::make_unique<GatewayOperations>(m_store, std::move(settings));
+    m_operations->setSettings(std::move(settings));
     m_endpoint
         = std::make_unique<AmfEndpoint>(*m_operations, [this](const RemoteCall& call) { m_calls.push_back(call); });
 
@@ -95,8 +96,7 @@ void GatewayServer::handle(const HttpRequest& request, const HttpConnection::Res
 
 void GatewayServer::scriptReply(const QString& operation, platform::model::Value reply)
 {
-    if (m_operations)
-        m_operations->script(operation).reply = std::move(reply);
+    m_operations->script(operation).reply = std::move(reply);
 }
 
 void GatewayServer::scriptCode(const QString& operation, int codigo, const QString& detalle)
@@ -109,20 +109,17 @@ void GatewayServer::scriptCode(const QString& operation, int codigo, const QStri
 
 void GatewayServer::scriptFault(const QString& operation, const QString& faultCode, const QString& faultString)
 {
-    if (m_operations)
-        m_operations->script(operation).fault = OperationScript::Fault {faultCode, faultString};
+    m_operations->script(operation).fault = OperationScript::Fault {faultCode, faultString};
 }
 
 void GatewayServer::scriptDelay(const QString& operation, int delayMs)
 {
-    if (m_operations)
-        m_operations->script(operation).delayMs = delayMs;
+    m_operations->script(operation).delayMs = delayMs;
 }
 
 void GatewayServer::clearScripts()
 {
-    if (m_operations)
-        m_operations->clearScripts();
+    m_operations->clearScripts();
 }
 
 } // namespace gateway

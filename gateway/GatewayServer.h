@@ -55,8 +55,8 @@ public:
     [[nodiscard]] GatewayStore& store() { return m_store; }
     [[nodiscard]] int openConnections() const;
 
-    // Scripting for tests: what one named operation answers, a fault it raises, a delay before
-    // its reply. Kept until clearScripts().
+    // Scripting for tests, before or after start(): what one named operation answers, a fault it
+    // raises, a delay before its reply. Kept until clearScripts().
     void scriptReply(const QString& operation, platform::model::Value reply);
     void scriptCode(const QString& operation, int codigo, const QString& detalle);
     void scriptFault(const QString& operation, const QString& faultCode, const QString& faultString);
