@@ -20,9 +20,9 @@ ParameterManager& ParameterManager::getInstance()
     return instance;
 }
 
-void ParameterManager::setParameter(const QString& key, Value value)
+void ParameterManager::setParameter(const QString& key, const Value& value)
 {
-    m_values.insert(key, std::move(value));
+    m_values.insert(key, value);
 }
 
 Value ParameterManager::getParameter(const QString& key) const

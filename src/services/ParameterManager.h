@@ -26,7 +26,7 @@ public:
     static ParameterManager& getInstance();
 
     // Stores the value unchanged, replacing an earlier one. Announces nothing.
-    void setParameter(const QString& key, platform::model::Value value);
+    void setParameter(const QString& key, const platform::model::Value& value);
     // Undefined for a key that was never set: distinct from every stored value, 0, false and "" included.
     [[nodiscard]] platform::model::Value getParameter(const QString& key) const;
 

@@ -36,7 +36,7 @@ QString Base64::encode(QByteArrayView bytes)
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const qsizetype n = bytes.size();
     QString text(4 * ((n + 2) / 3), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    auto* out = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < n; i += 3) {
         const std::uint32_t o1 = data[i];
         const std::uint32_t o2 = i + 1 < n ? data[i + 1] : 0;

@@ -9,7 +9,7 @@ template <typename Unit> QString decodeUnits(const Unit* units, qsizetype size)
 {
     const auto at = [&](qsizetype i) -> std::uint32_t { return i < size ? static_cast<std::uint32_t>(units[i]) : 0U; };
     QString text(size, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    auto* out = reinterpret_cast<char16_t*>(text.data());
     qsizetype length = 0;
     qsizetype i = 0;
     while (i < size) {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "Trunel.h"
 #include "com/crypto/AES.h"
 #include "com/crypto/NonceClock.h"
 #include "com/crypto/Utf8.h"
@@ -215,6 +216,17 @@ TEST(AESTest, KeyComesFromTheFirstKeyLengthBytesOfThePassphrase)
     EXPECT_EQ(wireWith(QString(), AES::BIT_KEY_256), wireWith(QString(5, QChar(u'\0')), AES::BIT_KEY_256));
     // The passphrase counts in UTF-8 bytes: 16 "ñ" fill all 32 bytes.
     EXPECT_EQ(wireWith(QString(16, u'ñ'), AES::BIT_KEY_256), wireWith(QString(17, u'ñ'), AES::BIT_KEY_256));
+}
+
+// As the sign-in sends them: the user name and the password back to back on the real clock.
+TEST(AESTest, SignInFieldsNeverShareANonce)
+{
+    const QString user = AES::encrypt(u"jperez", Trunel::FRASE_CLAVE, AES::BIT_KEY_256);
+    const QString password = AES::encrypt(u"jperez", Trunel::FRASE_CLAVE, AES::BIT_KEY_256);
+    EXPECT_NE(wireBytes(user).left(8), wireBytes(password).left(8));
+    EXPECT_NE(wireBytes(user).mid(8), wireBytes(password).mid(8)) << "same text, other keystream";
+    EXPECT_EQ(AES::decrypt(user, Trunel::FRASE_CLAVE, AES::BIT_KEY_256), u"jperez");
+    EXPECT_EQ(AES::decrypt(password, Trunel::FRASE_CLAVE, AES::BIT_KEY_256), u"jperez");
 }
 
 TEST(AESTest, DecryptOfLessThanOneCipherByteIsEmpty)
