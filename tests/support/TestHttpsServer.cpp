@@ -73,9 +73,11 @@ void TestHttpsServer::accept()
             continue;
         }
         ++m_connections;
+        ++m_open;
         socket->setParent(this);
         connect(socket, &QIODevice::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
+            --m_open;
             m_buffers.remove(socket);
             socket->deleteLater();
         });

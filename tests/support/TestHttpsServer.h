@@ -53,6 +53,8 @@ public:
     [[nodiscard]] const std::vector<Request>& requests() const { return m_requests; }
     // Connections that completed the TLS handshake.
     [[nodiscard]] int connectionCount() const { return m_connections; }
+    // Connections that the peer has not closed yet.
+    [[nodiscard]] int openConnections() const { return m_open; }
 
     // The test CA that issued the server's certificate.
     static QList<QSslCertificate> caCertificates();
@@ -70,4 +72,5 @@ private:
     std::vector<Request> m_requests;
     QHash<QSslSocket*, QByteArray> m_buffers;
     int m_connections = 0;
+    int m_open = 0;
 };

@@ -85,8 +85,20 @@ bool Amf0Reader::readMembers(
     }
 }
 
+void Amf0Reader::remember(const Value& value)
+{
+    m_objects.push_back(value);
+    m_complete.push_back(false);
+}
+
 bool Amf0Reader::readValue(Value& out, int depth)
 {
+    const std::size_t slot = m_objects.size();
+    const auto complete = [&](bool ok) {
+        if (ok && slot < m_complete.size())
+            m_complete[slot] = true;
+        return ok;
+    };
     if (depth > m_limits.maxDepth)
         return fail(u"values nested deeper than %1 levels"_s.arg(m_limits.maxDepth));
     std::uint8_t marker = 0;
@@ -138,6 +150,8 @@ bool Amf0Reader::readValue(Value& out, int depth)
             return fail(u"reference past the end"_s);
         if (index >= m_objects.size())
             return fail(u"object reference %1 not defined"_s.arg(index));
+        if (!m_complete[index])
+            return fail(u"object reference %1 from within that object"_s.arg(index));
         out = m_objects[index];
         return true;
     }
@@ -150,8 +164,8 @@ bool Amf0Reader::readValue(Value& out, int depth)
         }
         auto object = std::make_shared<model::ValueObject>();
         out = Value(object);
-        m_objects.push_back(out);
-        return readMembers(*object, nullptr, nullptr, depth);
+        remember(out);
+        return complete(readMembers(*object, nullptr, nullptr, depth));
     }
     case TypedObject: {
         QString alias;
@@ -161,14 +175,14 @@ bool Amf0Reader::readValue(Value& out, int depth)
         std::shared_ptr<model::RecordBase> record = cls && cls->create ? cls->create() : nullptr;
         if (record) {
             out = Value(record);
-            m_objects.push_back(out);
+            remember(out);
             model::ValueObject unused;
-            return readMembers(unused, cls, record.get(), depth);
+            return complete(readMembers(unused, cls, record.get(), depth));
         }
         auto object = std::make_shared<model::ValueObject>(alias);
         out = Value(object);
-        m_objects.push_back(out);
-        return readMembers(*object, nullptr, nullptr, depth);
+        remember(out);
+        return complete(readMembers(*object, nullptr, nullptr, depth));
     }
     case StrictArray: {
         std::uint32_t count = 0;
@@ -178,7 +192,7 @@ bool Amf0Reader::readValue(Value& out, int depth)
             return fail(u"array of %1 elements past the end"_s.arg(count));
         auto list = std::make_shared<model::ValueList>();
         out = Value(list);
-        m_objects.push_back(out);
+        remember(out);
         list->reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             Value item;
@@ -186,7 +200,7 @@ bool Amf0Reader::readValue(Value& out, int depth)
                 return false;
             list->push_back(std::move(item));
         }
-        return true;
+        return complete(true);
     }
     case Date: {
         double ms = 0;

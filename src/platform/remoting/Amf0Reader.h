@@ -30,6 +30,7 @@ public:
 
 private:
     bool fail(QString error);
+    void remember(const model::Value& value);
     bool readValue(model::Value& out, int depth);
     bool readText(std::size_t length, QString& out);
     bool readMembers(
@@ -39,6 +40,7 @@ private:
     const DecodeLimits& m_limits;
     Amf3Reader m_amf3;
     std::vector<model::Value> m_objects;
+    std::vector<bool> m_complete; // per object: read to its end
     QString m_error;
 };
 

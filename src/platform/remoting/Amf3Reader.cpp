@@ -34,6 +34,7 @@ void Amf3Reader::reset()
 {
     m_strings.clear();
     m_objects.clear();
+    m_complete.clear();
     m_traits.clear();
 }
 
@@ -49,27 +50,37 @@ bool Amf3Reader::readU29(std::uint32_t& out)
     return m_in.u29(out) || fail(u"integer past the end"_s);
 }
 
-bool Amf3Reader::readString(QString& out)
+const QString* Amf3Reader::readStringRef()
 {
+    static const QString empty = u""_s;
     std::uint32_t header = 0;
     if (!readU29(header))
-        return false;
+        return nullptr;
     const std::uint32_t n = header >> 1;
     if (!(header & 1u)) {
-        if (n >= m_strings.size())
-            return fail(u"string reference %1 not defined"_s.arg(n));
-        out = m_strings[n];
-        return true;
+        if (n >= m_strings.size()) {
+            fail(u"string reference %1 not defined"_s.arg(n));
+            return nullptr;
+        }
+        return &m_strings[n];
     }
-    if (n == 0) {
-        out = u""_s;
-        return true;
-    }
+    if (n == 0)
+        return &empty; // the empty string is never in the table
     const char* data = nullptr;
-    if (!m_in.take(n, data))
-        return fail(u"string of %1 bytes past the end"_s.arg(n));
+    if (!m_in.take(n, data)) {
+        fail(u"string of %1 bytes past the end"_s.arg(n));
+        return nullptr;
+    }
     m_strings.push_back(QString::fromUtf8(data, n));
-    out = m_strings.back();
+    return &m_strings.back();
+}
+
+bool Amf3Reader::readString(QString& out)
+{
+    const QString* text = readStringRef();
+    if (!text)
+        return false;
+    out = *text;
     return true;
 }
 
@@ -78,6 +89,9 @@ bool Amf3Reader::readObjectReference(std::uint32_t header, Value& out)
     const std::uint32_t index = header >> 1;
     if (index >= m_objects.size())
         return fail(u"object reference %1 not defined"_s.arg(index));
+    // Shared ownership cannot hold a cycle: a value that contains itself is refused.
+    if (!m_complete[index])
+        return fail(u"object reference %1 from within that object"_s.arg(index));
     out = m_objects[index];
     return true;
 }
@@ -97,8 +111,22 @@ bool Amf3Reader::readInlineBytes(std::uint32_t header, const char* what, const c
         || fail(u"%1 of %2 bytes past the end"_s.arg(QLatin1StringView(what)).arg(header >> 1));
 }
 
+void Amf3Reader::remember(const Value& value, bool complete)
+{
+    m_objects.push_back(value);
+    m_complete.push_back(complete);
+}
+
 bool Amf3Reader::readValue(Value& out, int depth)
 {
+    // A container is remembered at the next free place before its content is read; that place
+    // becomes complete when the container is. Its content may not refer back to it.
+    const std::size_t slot = m_objects.size();
+    const auto complete = [&](bool ok) {
+        if (ok && slot < m_complete.size())
+            m_complete[slot] = true;
+        return ok;
+    };
     if (depth > m_limits.maxDepth)
         return fail(u"values nested deeper than %1 levels"_s.arg(m_limits.maxDepth));
     std::uint8_t marker = 0;
@@ -135,10 +163,10 @@ bool Amf3Reader::readValue(Value& out, int depth)
         return true;
     }
     case String: {
-        QString text;
-        if (!readString(text))
+        const QString* text = readStringRef();
+        if (!text)
             return false;
-        out = Value(std::move(text));
+        out = Value(*text);
         return true;
     }
     case XmlDocument:
@@ -150,7 +178,7 @@ bool Amf3Reader::readValue(Value& out, int depth)
         if (!readInlineBytes(header, "XML", data))
             return false;
         out = Value(QString::fromUtf8(data, header >> 1));
-        m_objects.push_back(out);
+        remember(out, true);
         return true;
     }
     case Date: {
@@ -161,13 +189,13 @@ bool Amf3Reader::readValue(Value& out, int depth)
         if (!m_in.f64(ms))
             return fail(u"date past the end"_s);
         out = Value::date(ms);
-        m_objects.push_back(out);
+        remember(out, true);
         return true;
     }
     case Array:
-        return readArray(out, depth);
+        return complete(readArray(out, depth));
     case Object:
-        return readObject(out, depth);
+        return complete(readObject(out, depth));
     case ByteArray: {
         std::uint32_t header = 0;
         if (const Header h = readHeader(out, header); h != Header::Inline)
@@ -176,16 +204,16 @@ bool Amf3Reader::readValue(Value& out, int depth)
         if (!readInlineBytes(header, "byte array", data))
             return false;
         out = Value::bytes(QByteArray(data, static_cast<qsizetype>(header >> 1)));
-        m_objects.push_back(out);
+        remember(out, true);
         return true;
     }
     case VectorInt:
     case VectorUint:
     case VectorDouble:
     case VectorObject:
-        return readVector(marker, out, depth);
+        return complete(readVector(marker, out, depth));
     case Dictionary:
-        return readDictionary(out, depth);
+        return complete(readDictionary(out, depth));
     default:
         return fail(u"unknown AMF3 marker 0x%1"_s.arg(int {marker}, 2, 16, QChar(u'0')));
     }
@@ -205,7 +233,7 @@ bool Amf3Reader::readArray(Value& out, int depth)
     if (key.isEmpty()) {
         auto list = std::make_shared<model::ValueList>();
         out = Value(list);
-        m_objects.push_back(out);
+        remember(out);
         list->reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             Value item;
@@ -218,7 +246,7 @@ bool Amf3Reader::readArray(Value& out, int depth)
     // Named members: a key/value object, with the dense part under its indexes.
     auto object = std::make_shared<model::ValueObject>();
     out = Value(object);
-    m_objects.push_back(out);
+    remember(out);
     while (!key.isEmpty()) {
         Value item;
         if (!readValue(item, depth + 1))
@@ -250,7 +278,7 @@ bool Amf3Reader::readVector(std::uint8_t marker, Value& out, int depth)
         return fail(u"vector of %1 elements past the end"_s.arg(count));
     auto list = std::make_shared<model::ValueList>();
     out = Value(list);
-    m_objects.push_back(out);
+    remember(out);
     list->reserve(count);
     if (marker == VectorObject) {
         QString typeName;
@@ -292,7 +320,7 @@ bool Amf3Reader::readDictionary(Value& out, int depth)
         return fail(u"dictionary of %1 entries past the end"_s.arg(count));
     auto object = std::make_shared<model::ValueObject>();
     out = Value(object);
-    m_objects.push_back(out);
+    remember(out);
     for (std::uint32_t i = 0; i < count; ++i) {
         Value key;
         Value item;
@@ -374,7 +402,7 @@ bool Amf3Reader::readObject(Value& out, int depth)
         if (!record)
             return fail(u"no record of class %1 could be made"_s.arg(traits.className));
         out = Value(record);
-        m_objects.push_back(out);
+        remember(out);
         return readMembers(traits, depth, [&](int sealed, const QString& name, Value&& value) {
             const int field = sealed >= 0 ? traits.fieldIndex[static_cast<std::size_t>(sealed)] : cls->indexOf(name);
             if (field < 0)
@@ -387,7 +415,7 @@ bool Amf3Reader::readObject(Value& out, int depth)
 
     auto object = std::make_shared<model::ValueObject>(traits.className);
     out = Value(object);
-    m_objects.push_back(out);
+    remember(out);
     object->reserve(traits.sealed.size());
     return readMembers(traits, depth, [&](int, const QString& name, Value&& value) {
         object->insert(name, std::move(value));
@@ -422,7 +450,7 @@ bool Amf3Reader::readExternal(const Traits& traits, Value& out, int depth)
     case External::ArrayCollection: {
         auto collection = model::ObservableList::create();
         out = Value(collection);
-        m_objects.push_back(out);
+        remember(out);
         Value source;
         if (!readValue(source, depth + 1))
             return false;
@@ -436,7 +464,7 @@ bool Amf3Reader::readExternal(const Traits& traits, Value& out, int depth)
     }
     case External::ObjectProxy: {
         const std::size_t slot = m_objects.size();
-        m_objects.emplace_back(Value::null());
+        remember(Value::null());
         if (!readValue(out, depth + 1))
             return false;
         m_objects[slot] = out;
@@ -450,7 +478,7 @@ bool Amf3Reader::readExternal(const Traits& traits, Value& out, int depth)
                                                                          : AsyncMessageAlias;
         auto message = std::make_shared<model::ValueObject>(QString::fromUtf16(alias));
         out = Value(message);
-        m_objects.push_back(out);
+        remember(out);
         return readSmallMessage(traits.external, *message, depth);
     }
     case External::None:

@@ -53,12 +53,15 @@ private:
     enum class Header : std::uint8_t { Inline, Reference, Failed };
 
     bool fail(QString error);
+    void remember(const model::Value& value, bool complete = false);
     // The U29 header of a value that may be a reference: Reference when out now holds the value.
     Header readHeader(model::Value& out, std::uint32_t& header);
     bool readInlineBytes(std::uint32_t header, const char* what, const char*& data);
     bool readValue(model::Value& out, int depth);
     bool readU29(std::uint32_t& out);
     bool readString(QString& out);
+    // The string in the table (or the empty one): valid until the reader is reset.
+    const QString* readStringRef();
     bool readObjectReference(std::uint32_t header, model::Value& out);
     bool readTraits(std::uint32_t header, std::size_t& index);
     bool readObject(model::Value& out, int depth);
@@ -81,8 +84,10 @@ private:
     AmfInput& m_in;
     const DecodeLimits& m_limits;
     QString m_error;
-    std::vector<QString> m_strings;
+    std::deque<QString> m_strings; // a deque: readStringRef() hands out references into it
     std::vector<model::Value> m_objects;
+    std::vector<bool> m_complete; // per object: read to its end
+
     std::deque<Traits> m_traits; // a deque: nested objects add traits while a reader holds one
 };
 

@@ -77,7 +77,7 @@ HttpsChannel::~HttpsChannel()
     for (QNetworkReply* reply : replies) {
         disconnect(reply, nullptr, this, nullptr);
         reply->abort();
-        reply->deleteLater();
+        delete reply;
     }
 }
 

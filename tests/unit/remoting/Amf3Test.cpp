@@ -61,6 +61,11 @@ struct NumberCase
     const char* bytes;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << c.value << " as " << c.bytes;
+}
+
 class Amf3NumberTest : public ::testing::TestWithParam<NumberCase>
 { };
 
@@ -338,19 +343,18 @@ TEST_F(Amf3Test, EveryKindRoundTrips)
     }
 }
 
-TEST_F(Amf3Test, ACycleComesBackAsTheSameCycle)
+TEST_F(Amf3Test, AValueThatContainsItselfIsWrittenButRefusedOnReading)
 {
+    // Values are shared, not collected: a cycle read from the network would never be freed.
     auto object = std::make_shared<ValueObject>();
     auto list = std::make_shared<ValueList>();
     list->push_back(Value(object));
     object->insert(u"self"_s, Value(list));
-    const Value back = decoded(encoded(Value(object)));
-    const auto inner = back.get(u"self").asList();
-    ASSERT_TRUE(inner);
-    EXPECT_TRUE(Value::same(inner->at(0), back));
-    // Break both cycles so that nothing leaks.
-    object->remove(u"self");
-    back.asObject()->remove(u"self");
+    const QByteArray bytes = encoded(Value(object));
+    EXPECT_EQ(bytes.toHex(' '),
+        Hand().b({0x0A, 0x0B, 0x01}).s("self").b({0x09, 0x03, 0x01, 0x0A, 0x00, 0x01}).bytes().toHex(' '));
+    EXPECT_FALSE(Amf3::decode(bytes).ok());
+    object->remove(u"self"); // break the cycle so that nothing leaks
 }
 
 // Malformed input: an error with a reason, never a crash or a read past the end.
@@ -359,6 +363,11 @@ struct MalformedCase
     const char* name;
     QByteArray bytes;
 };
+
+void PrintTo(const MalformedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Amf3MalformedTest : public ::testing::TestWithParam<MalformedCase>
 {
@@ -400,7 +409,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Amf3MalformedTest,
         MalformedCase {"TraitsCountPastTheEnd", hex("0A FF FF FF 73 01")},
         MalformedCase {"UndefinedStringReference", hex("06 02")},
         MalformedCase {"UndefinedObjectReference", hex("09 05 01 0A 0B 01 01 0A 04")},
-        MalformedCase {"UndefinedTraitReference", hex("0A 05")}, MalformedCase {"UnknownMarker", hex("12")},
+        MalformedCase {"UndefinedTraitReference", hex("0A 05")},
+        MalformedCase {"ArrayContainingItself", hex("09 03 01 09 00")}, MalformedCase {"UnknownMarker", hex("12")},
         MalformedCase {"UnknownMarkerInAList", hex("09 03 01 FF")},
         MalformedCase {"UnknownExternalizableClass", Hand().b({0x0A, 0x07}).s("com.example.Ext").b({0x01})},
         MalformedCase {

@@ -166,6 +166,11 @@ struct FailureCase
     const char16_t* code;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class HttpsChannelFailureTest : public HttpsChannelTest, public ::testing::WithParamInterface<FailureCase>
 { };
 
@@ -276,7 +281,8 @@ TEST_F(HttpsChannelTest, AClientDestroyedMidCallStopsItsTransfer)
         responder.setToken(shortLived.send(u"echo"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.calls.size() == 1; }, kWaitMs));
     }
-    QCoreApplication::processEvents();
+    // The aborted transfer closes its connection.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, kWaitMs));
     EXPECT_TRUE(results.empty());
     EXPECT_TRUE(faults.empty());
 }
