@@ -13,7 +13,10 @@ target_compile_definitions(trunel_common INTERFACE
 # Sanitizers are set per target, never through global flags.
 function(trunel_sanitize target)
     if(TRUNEL_SANITIZE)
-        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+        # GCC's flow analysis reports std::variant members as maybe-uninitialized once the sanitizers
+        # instrument it; the plain build keeps the warning.
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+            -fno-sanitize-recover=undefined $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
     endif()
 endfunction()

@@ -172,8 +172,10 @@ AES::State& AES::subBytes(State& s)
 
 AES::State& AES::shiftRows(State& s)
 {
-    for (std::size_t r = 1; r < s.size(); ++r)
-        std::rotate(s[r].begin(), s[r].begin() + static_cast<std::ptrdiff_t>(r), s[r].end());
+    // Row r rotates left by r places.
+    s[1] = {s[1][1], s[1][2], s[1][3], s[1][0]};
+    s[2] = {s[2][2], s[2][3], s[2][0], s[2][1]};
+    s[3] = {s[3][3], s[3][0], s[3][1], s[3][2]};
     return s;
 }
 

@@ -36,22 +36,23 @@ template <typename Unit> QString decodeUnits(const Unit* units, qsizetype size)
 
 QByteArray Utf8::encode(QStringView text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size() * 3);
+    QByteArray bytes(text.size() * 3, Qt::Uninitialized);
+    auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         if (c < 0x80) {
-            bytes.append(static_cast<char>(c));
+            *out++ = static_cast<std::uint8_t>(c);
         } else if (c < 0x800) {
-            bytes.append(static_cast<char>(0xC0 | (c >> 6)));
-            bytes.append(static_cast<char>(0x80 | (c & 0x3F)));
+            *out++ = static_cast<std::uint8_t>(0xC0 | (c >> 6));
+            *out++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
         } else {
             // Surrogate halves too, each on its own.
-            bytes.append(static_cast<char>(0xE0 | (c >> 12)));
-            bytes.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            bytes.append(static_cast<char>(0x80 | (c & 0x3F)));
+            *out++ = static_cast<std::uint8_t>(0xE0 | (c >> 12));
+            *out++ = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
         }
     }
+    bytes.truncate(out - reinterpret_cast<const std::uint8_t*>(bytes.constData()));
     return bytes;
 }
 

@@ -2,52 +2,107 @@
 
 #include <cmath>
 
+#include "platform/model/EntityMetadata.h"
+#include "platform/model/MessageLists.h"
 #include "platform/model/ObservableList.h"
+#include "platform/model/RecordModelError.h"
+#include "platform/remoting/ClassAliasRegistry.h"
 
 namespace platform::model {
 
 namespace {
+
 constexpr double kNumericTolerance = 0.0001;
+const Value kNull = Value::null();
+
+Value startValue(FieldKind kind)
+{
+    return kind == FieldKind::Number ? Value(0.0) : Value::null();
 }
 
-RecordBase::RecordBase(const RecordClass& recordClass) : m_class(&recordClass)
+} // namespace
+
+RecordBase::RecordBase(const RecordClass& recordClass)
+    : m_class(&recordClass)
 {
-    m_fields.reserve(recordClass.fields.size());
+    m_ownValues.reserve(recordClass.fields.size());
     for (const FieldSpec& field : recordClass.fields)
-        m_fields.push_back(field.kind == FieldKind::Number ? Value(0.0) : Value::null());
+        m_ownValues.push_back(startValue(field.kind));
+    m_values = m_ownValues.data();
 }
+
+RecordBase::RecordBase(const EntityTables& tables)
+    : m_class(&tables.recordClass)
+    , m_tables(&tables)
+{ }
 
 RecordBase::~RecordBase() = default;
+
+void RecordBase::attach(Value* storage, EntityMetadata& metadata)
+{
+    m_values = storage;
+    for (std::size_t i = 0; i < m_class->fields.size(); ++i) {
+        if (m_class->fields[i].kind == FieldKind::Number)
+            std::construct_at(m_values + i, 0.0);
+        else
+            std::construct_at(m_values + i, nullptr);
+    }
+    m_model = &metadata;
+}
+
+std::span<const PropertyWatcher> RecordBase::watchers() const
+{
+    if (!m_tables)
+        return {};
+    return m_tables->watchers;
+}
 
 std::optional<QString> RecordBase::writeField(std::size_t index, const Value& value)
 {
     const FieldSpec& field = m_class->fields[index];
-    Value stored = value.isUndefined() ? Value::null() : value;
+    Value& held = m_values[index];
+    // What the write stores; only a list given to the collection field is stored as something new.
+    const Value* next = value.isUndefined() ? &kNull : &value;
+    std::optional<Value> wrapped;
     switch (field.kind) {
     case FieldKind::Text:
-        if (!stored.isNull() && !stored.isText())
-            stored = Value::null(); // a value of another kind counts as no text
+        if (!next->isNull() && !next->isText())
+            next = &kNull; // a value of another kind counts as no text
         break;
     case FieldKind::Untyped:
         break;
-    case FieldKind::Number: {
-        const double held = m_fields[index].toNumber();
-        const double next = value.toNumber();
-        if (std::isnan(next) || !(std::isnan(held) || std::fabs(next - held) > kNumericTolerance))
+    case FieldKind::Number:
+        // IEEE comparison: a NaN, or the same infinity again, is never more than the tolerance away.
+        if (!(std::fabs(value.toNumber() - held.toNumber()) > kNumericTolerance))
             return std::nullopt;
         break;
-    }
     case FieldKind::Collection:
-        if (const auto list = stored.asList())
-            stored = Value(ObservableList::create(*list));
-        else if (!stored.isNull() && !stored.isCollection())
+        if (Value::same(held, *next))
+            return std::nullopt;
+        if (const auto list = next->asList()) {
+            next = &wrapped.emplace(ObservableList::create(*list));
+        } else if (!next->isNull() && !next->isCollection()) {
             return QStringLiteral("value of %1 must be a collection").arg(field.name);
+        }
         break;
     }
-    if (field.kind != FieldKind::Number && Value::same(m_fields[index], stored))
+    if (field.kind != FieldKind::Number && Value::same(held, *next))
         return std::nullopt;
-    Value old = std::exchange(m_fields[index], stored);
-    dispatchChange(field.name, old, m_fields[index]);
+
+    const bool watched = m_tables && m_tables->isValidated(index);
+    if (m_changes.empty()) {
+        held = *next;
+        if (watched)
+            setterListener(index, &held);
+        return std::nullopt;
+    }
+    const PropertyChangeEvent event {PropertyChangeEvent::Kind::Update, this, field.name, held, *next};
+    held = *next;
+    m_changes.dispatch(event);
+    // The watcher runs after the record's other listeners, so they hear the field's change before
+    // the validity changes it causes.
+    if (watched)
+        setterListener(index, &event.newValue);
     return std::nullopt;
 }
 
@@ -55,6 +110,185 @@ void RecordBase::dispatchChange(const QString& property, const Value& oldValue, 
 {
     if (!m_changes.empty())
         m_changes.dispatch({PropertyChangeEvent::Kind::Update, this, property, oldValue, newValue});
+}
+
+std::optional<QString> RecordBase::text(std::size_t field) const
+{
+    if (const QString* s = m_values[field].textIf())
+        return *s;
+    return std::nullopt;
+}
+
+void RecordBase::setText(std::size_t field, std::optional<QString> value)
+{
+    writeField(field, value ? Value(std::move(*value)) : Value::null());
+}
+
+std::shared_ptr<ObservableList> RecordBase::collection(std::size_t field) const
+{
+    return m_values[field].asCollection();
+}
+
+void RecordBase::setCollection(std::size_t field, const Value& value)
+{
+    if (std::optional<QString> error = writeField(field, value))
+        throw RecordModelError(std::move(*error));
+}
+
+const ValueList& RecordBase::getChangedObjects()
+{
+    if (!_changedObjects)
+        _changedObjects = ObservableList::create();
+    _changedObjects->insert(0, Value(std::shared_ptr<RecordBase>(std::shared_ptr<RecordBase>(), this)));
+    return _changedObjects->items();
+}
+
+void RecordBase::clearChangedObjects()
+{
+    if (_changedObjects)
+        _changedObjects->removeAll();
+}
+
+void RecordBase::initRemoteClassAliasSingle(const RecordClass& recordClass)
+{
+    auto& registry = remoting::ClassAliasRegistry::instance();
+    if (!registry.lookup(recordClass.alias))
+        registry.registerClassAlias(recordClass.alias, &recordClass);
+}
+
+void RecordBase::setterListener(std::size_t field, const Value* newValue)
+{
+    if (newValue && m_class->fields[field].kind == FieldKind::Collection) {
+        if (const auto list = newValue->asCollection())
+            subscribeToList(field, *list);
+    }
+    // Until the first validity read nothing is computed, and a change costs this one test.
+    if (m_model->m_validity)
+        m_model->invalidateDependentOn(field);
+}
+
+void RecordBase::subscribeToList(std::size_t field, ObservableList& list)
+{
+    // A list may outlive the record: the subscription must neither keep the record alive nor call
+    // into it once it is gone. Subscriptions are never ended; a list held twice is heard twice, which
+    // only re-runs the same check.
+    std::weak_ptr<RecordBase> self = weak_from_this();
+    if (self.expired())
+        return;
+    list.collectionChange().subscribe([self = std::move(self), field](const CollectionChangeEvent&) {
+        if (const auto record = self.lock())
+            record->setterListener(field, nullptr);
+    });
+}
+
+std::shared_ptr<const ValidationResults> RecordBase::doValidationFor(std::size_t field, const Value& value)
+{
+    const int slot = m_tables->slot(field);
+    if (!m_checks)
+        m_checks = std::make_unique<CheckCache[]>(m_tables->validatedFields.size());
+    CheckCache& cache = m_checks[static_cast<std::size_t>(slot)];
+
+    // The value as the field's kind: one of another kind counts as null.
+    Value typed = value;
+    switch (m_class->fields[field].kind) {
+    case FieldKind::Text:
+        if (!value.isText())
+            typed = Value::null();
+        break;
+    case FieldKind::Collection:
+        if (!value.isCollection())
+            typed = Value::null();
+        break;
+    case FieldKind::Untyped:
+    case FieldKind::Number:
+        if (value.isUndefined())
+            typed = Value::null();
+        break;
+    }
+    if (cache.results && Value::same(typed, cache.lastValue))
+        return cache.results;
+
+    m_model->markPropertyComputed(field);
+    // Only a missing stored value fails; the value given is the key of the answer.
+    const bool missing = m_model->isPropertyAvailable(field) && m_values[field].isNullish();
+    cache.results = missing ? m_tables->missingValueResults[static_cast<std::size_t>(slot)] : m_tables->noResults;
+    cache.lastValue = std::move(typed);
+    return cache.results;
+}
+
+void RecordBase::clearValidationCacheOf(std::size_t field)
+{
+    if (m_checks)
+        m_checks[static_cast<std::size_t>(m_tables->slot(field))].results.reset();
+}
+
+bool RecordBase::calculateIsValid()
+{
+    bool valid = true;
+    List messages;
+    if (m_tables) {
+        for (const std::size_t field : m_tables->validatedFields) {
+            if (m_model->propertyIsValid(field))
+                continue;
+            valid = false;
+            if (!messages)
+                messages = std::make_shared<ValueList>();
+            if (const List& failures = m_model->storedFailureMessages(field))
+                appendMessageList(*messages, *failures);
+        }
+    }
+    _cacheInitialized_isValid = true;
+    // Constraints are always empty, and two empty lists change nothing: no list is made for them.
+    invalidConstraints_der(m_tables ? m_tables->emptyArray : invalidConstraintsList());
+    if (!messages)
+        messages = validationFailureMessagesList()->empty() ? validationFailureMessagesList()
+                                                            : std::make_shared<ValueList>();
+    validationFailureMessages_der(std::move(messages));
+    return valid;
+}
+
+void RecordBase::isValid_der(bool value)
+{
+    if (value == _isValid)
+        return;
+    const bool old = std::exchange(_isValid, value);
+    m_model->fireChangeEvent(QStringLiteral("isValid"), Value(old), Value(value));
+}
+
+void RecordBase::invalidConstraints_der(List list)
+{
+    replaceRecordList(invalidConstraintsList(), std::move(list), QStringLiteral("invalidConstraints"));
+}
+
+void RecordBase::validationFailureMessages_der(List list)
+{
+    replaceRecordList(validationFailureMessagesList(), std::move(list), QStringLiteral("validationFailureMessages"));
+}
+
+void RecordBase::replaceRecordList(List& stored, List list, const QString& property)
+{
+    // Entries are not compared: another list object replaces the stored one unless both are empty.
+    if (list == stored || (stored->empty() && list->empty()))
+        return;
+    List old = std::exchange(stored, std::move(list));
+    m_model->fireChangeEvent(property, Value(old), Value(stored));
+}
+
+RecordBase::List& RecordBase::invalidConstraintsList()
+{
+    return madeOnFirstUse(_invalidConstraints);
+}
+
+RecordBase::List& RecordBase::validationFailureMessagesList()
+{
+    return madeOnFirstUse(_validationFailureMessages);
+}
+
+RecordBase::List& RecordBase::madeOnFirstUse(List& list)
+{
+    if (!list)
+        list = std::make_shared<ValueList>();
+    return list;
 }
 
 } // namespace platform::model

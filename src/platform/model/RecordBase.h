@@ -1,46 +1,133 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <QString>
 
+#include "platform/model/EntityTables.h"
 #include "platform/model/EventSource.h"
 #include "platform/model/PropertyChangeEvent.h"
+#include "platform/model/PropertyWatcher.h"
 #include "platform/model/RecordClass.h"
+#include "platform/model/ValidationResult.h"
 #include "platform/model/Value.h"
 
 namespace platform::model {
 
-// The change-event source every record derives from. It stores the fields that the record's class
-// declares and applies each kind's write rule; the records add their typed accessors on top.
+class EntityMetadata;
+class ObservableList;
+
+// The change-event source every record derives from, and the whole record mechanism: field storage
+// with each kind's write rule, change events on a real change only, the metadata link, the watchers
+// of the validated fields, the required-value checks with their caches, the record's validity and
+// the changed-object list. Everything is driven by the kind's declared fields; the record classes
+// only add typed accessors.
 //
+// Records are owned by std::shared_ptr (the collection field's list subscriptions rely on it).
 // The remoting client relies only on recordClass(), fieldValue() and writeField().
-class RecordBase
+class RecordBase : public std::enable_shared_from_this<RecordBase>
 {
 public:
+    using List = EntityTables::List;
+
+    // A plain record of the given class: fields and write rules, no metadata and no validity.
     explicit RecordBase(const RecordClass& recordClass);
     virtual ~RecordBase();
     RecordBase(const RecordBase&) = delete;
     RecordBase& operator=(const RecordBase&) = delete;
 
     [[nodiscard]] const RecordClass& recordClass() const { return *m_class; }
-    [[nodiscard]] const Value& fieldValue(std::size_t index) const { return m_fields[index]; }
+    [[nodiscard]] const Value& fieldValue(std::size_t index) const { return m_values[index]; }
 
     // Stores through the field's write rule, announcing a real change. Answers the error text when the
     // field refuses the value (the collection field refuses what is not a list); never throws.
     std::optional<QString> writeField(std::size_t index, const Value& value);
 
+    // Every change event of the record's fields.
     Listeners<PropertyChangeEvent>& changes() { return m_changes; }
 
+    // The metadata link (`_model`); null for a plain record.
+    [[nodiscard]] EntityMetadata* metadata() const { return m_model; }
+    // One watcher per validated field, in field order.
+    [[nodiscard]] std::span<const PropertyWatcher> watchers() const;
+
+    // Puts the record at the front of its changed-object list, once more on every call, and answers
+    // the list's own storage. The entries refer to the record without owning it: the list lives inside
+    // the record, and holding itself would keep the record alive forever.
+    const ValueList& getChangedObjects();
+    void clearChangedObjects();
+    void clearAssociations() { } // no record has associations
+
+    // Registers the class under its alias unless a class is registered under that alias already.
+    static void initRemoteClassAliasSingle(const RecordClass& recordClass);
+    // Registers the records this record's fields hold; a record kind with related records hides it.
+    static void initRemoteClassAliasAllRelated() { }
+
 protected:
+    // A record of a declared kind. The storage and the metadata object are members of the derived
+    // class, so they are handed over by attach() once they exist.
+    explicit RecordBase(const EntityTables& tables);
+    // Constructs every field with its start value in the given raw storage and stores the metadata
+    // link. A record's listeners cannot be subscribed yet, so the link's change reaches nobody and is
+    // not dispatched.
+    void attach(Value* storage, EntityMetadata& metadata);
+
+    // Typed access for the records' named accessors.
+    [[nodiscard]] std::optional<QString> text(std::size_t field) const;
+    void setText(std::size_t field, std::optional<QString> value);
+    [[nodiscard]] double number(std::size_t field) const { return m_values[field].toNumber(); }
+    void setNumber(std::size_t field, double value) { writeField(field, Value(value)); }
+    [[nodiscard]] std::shared_ptr<ObservableList> collection(std::size_t field) const;
+    // Throws RecordModelError for a value that is neither a list nor null.
+    void setCollection(std::size_t field, const Value& value);
+
     void dispatchChange(const QString& property, const Value& oldValue, const Value& newValue);
 
 private:
+    friend class EntityMetadata;
+
+    // What the check of one validated field keeps between runs.
+    struct CheckCache
+    {
+        std::shared_ptr<const ValidationResults> results; // `_doValidationCacheOf<P>`
+        Value lastValue; // `_doValidationLastValOf<P>`
+    };
+
+    // The watcher's listener of a validated field (`setterListener<P>`). newValue is the change's new
+    // value, or null when a held list announced a change of its content.
+    void setterListener(std::size_t field, const Value* newValue);
+    void subscribeToList(std::size_t field, ObservableList& list);
+    // The required-value check of a validated field (`_doValidationFor<P>`).
+    std::shared_ptr<const ValidationResults> doValidationFor(std::size_t field, const Value& value);
+    void clearValidationCacheOf(std::size_t field);
+
+    bool calculateIsValid();
+    void isValid_der(bool value);
+    void invalidConstraints_der(List list);
+    void validationFailureMessages_der(List list);
+    void replaceRecordList(List& stored, List list, const QString& property);
+    List& invalidConstraintsList();
+    List& validationFailureMessagesList();
+    static List& madeOnFirstUse(List& list);
+
     const RecordClass* m_class;
-    std::vector<Value> m_fields;
+    const EntityTables* m_tables = nullptr;
+    Value* m_values = nullptr;
+    EntityMetadata* m_model = nullptr;
     Listeners<PropertyChangeEvent> m_changes;
+    std::vector<Value> m_ownValues; // a plain record's storage
+
+    // Made on first use: creating and filling a record computes and allocates none of these.
+    std::unique_ptr<CheckCache[]> m_checks;
+    std::shared_ptr<ObservableList> _changedObjects;
+    List _invalidConstraints;
+    List _validationFailureMessages;
+    bool _cacheInitialized_isValid = false;
+    bool _isValid = false;
 };
 
 } // namespace platform::model

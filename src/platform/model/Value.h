@@ -55,12 +55,10 @@ public:
     Value(std::shared_ptr<ObservableList> collection);
     template <typename R>
         requires std::is_convertible_v<R*, RecordBase*>
-    Value(std::shared_ptr<R> record)
+    Value(std::shared_ptr<R> record) : m_data(NullTag{})
     {
         if (record)
-            m_data = std::shared_ptr<RecordBase>(std::move(record));
-        else
-            m_data = NullTag{};
+            m_data.template emplace<std::shared_ptr<RecordBase>>(std::move(record));
     }
 
     static Value null() { return Value(nullptr); }

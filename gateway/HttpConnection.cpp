@@ -1,0 +1,101 @@
+#include "HttpConnection.h"
+
+#include <utility>
+
+#include <QSslSocket>
+
+namespace gateway {
+
+HttpConnection::HttpConnection(
+    QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch, int idleTimeoutMs, QObject* parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_reader(limits)
+    , m_dispatch(std::move(dispatch))
+{
+    m_socket->setParent(this);
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(idleTimeoutMs);
+    connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnection::close);
+    connect(m_socket, &QSslSocket::readyRead, this, &HttpConnection::onReadyRead);
+    connect(m_socket, &QSslSocket::disconnected, this, &HttpConnection::finish);
+    connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error != QAbstractSocket::RemoteHostClosedError)
+            close();
+    });
+    m_idleTimer.start();
+    if (m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
+}
+
+HttpConnection::~HttpConnection() = default;
+
+void HttpConnection::onReadyRead()
+{
+    if (m_closing)
+        return;
+    m_idleTimer.start();
+    m_reader.feed(m_socket->readAll());
+    processBuffered();
+}
+
+void HttpConnection::processBuffered()
+{
+    while (!m_closing && !m_awaitingReply) {
+        const HttpRequestReader::State state = m_reader.resume();
+        if (state == HttpRequestReader::State::NeedMore)
+            return;
+        if (state == HttpRequestReader::State::Failed) {
+            const auto& failure = m_reader.failure();
+            answer(HttpReply::plain(failure.status, failure.reason + '\n'), false);
+            return;
+        }
+        const HttpRequest request = m_reader.takeRequest();
+        const bool keepAlive = request.keepAlive;
+        m_awaitingReply = true;
+        const quint64 serial = ++m_requestSerial;
+        QPointer<HttpConnection> self(this);
+        m_dispatch(request, [self, serial, keepAlive](HttpReply reply) {
+            if (!self || self->m_requestSerial != serial || !self->m_awaitingReply)
+                return; // the connection went away, or this request was already answered
+            self->m_awaitingReply = false;
+            self->answer(reply, keepAlive);
+            if (!self->m_closing)
+                QMetaObject::invokeMethod(self, &HttpConnection::processBuffered, Qt::QueuedConnection);
+        });
+    }
+}
+
+void HttpConnection::answer(const HttpReply& reply, bool keepAlive)
+{
+    if (m_closing)
+        return;
+    m_socket->write(reply.serialize(keepAlive));
+    m_idleTimer.start();
+    if (!keepAlive)
+        close();
+}
+
+void HttpConnection::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_idleTimer.stop();
+    // Written bytes are flushed before the TLS connection goes down.
+    m_socket->disconnectFromHost();
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        finish();
+}
+
+void HttpConnection::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_closing = true;
+    m_idleTimer.stop();
+    emit finished();
+}
+
+} // namespace gateway

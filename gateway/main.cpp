@@ -1,0 +1,71 @@
+#include <cstdio>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include "GatewayServer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "trunel-gateway: %s\n", qUtf8Printable(message));
+    return 1;
+}
+
+} // namespace
+
+// The stand-in gateway for the demo: serves until it is stopped.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"trunel-gateway"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Stand-in for the bank's gateway: AMF remoting over HTTPS on 127.0.0.1."_s);
+    parser.addHelpOption();
+    const QCommandLineOption port(u"port"_s, u"Port on 127.0.0.1 (0 for a free one)."_s, u"N"_s, u"0"_s);
+    const QCommandLineOption cert(u"cert"_s, u"Server certificate (PEM)."_s, u"file"_s);
+    const QCommandLineOption key(u"key"_s, u"Server private key (PEM, unencrypted)."_s, u"file"_s);
+    const QCommandLineOption db(u"db"_s, u"SQLite store, created with the demo data when missing."_s, u"file"_s);
+    const QCommandLineOption passphraseFile(
+        u"passphrase-file"_s, u"File holding the sign-in passphrase shared with the app."_s, u"file"_s);
+    parser.addOptions({port, cert, key, db, passphraseFile});
+    parser.process(app);
+
+    for (const auto* required : {&cert, &key, &db, &passphraseFile}) {
+        if (!parser.isSet(*required))
+            return fail(u"--%1 is required (see --help)"_s.arg(required->names().constFirst()));
+    }
+    bool portOk = false;
+    const uint portNumber = parser.value(port).toUInt(&portOk);
+    if (!portOk || portNumber > 65535)
+        return fail(u"--port must be a number from 0 to 65535"_s);
+
+    // The passphrase is read from a file so that it never shows in a process list or a log.
+    QFile secret(parser.value(passphraseFile));
+    if (!secret.open(QIODevice::ReadOnly))
+        return fail(u"cannot read the passphrase file: %1"_s.arg(secret.errorString()));
+    QString passphrase = QString::fromUtf8(secret.read(4096));
+    while (passphrase.endsWith(u'\n') || passphrase.endsWith(u'\r'))
+        passphrase.chop(1);
+    if (passphrase.isEmpty())
+        return fail(u"the passphrase file is empty"_s);
+
+    gateway::GatewayServer server;
+    gateway::GatewayServer::Config config;
+    config.certFile = parser.value(cert);
+    config.keyFile = parser.value(key);
+    config.dbFile = parser.value(db);
+    config.passphrase = passphrase;
+    config.port = static_cast<quint16>(portNumber);
+    if (const auto error = server.start(std::move(config)))
+        return fail(*error);
+
+    std::printf("%s\n", qUtf8Printable(server.url().toString()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}

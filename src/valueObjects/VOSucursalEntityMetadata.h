@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/model/EntityMetadata.h"
+
+namespace valueObjects {
+
+// The self-description of VOSucursal: all of it comes from the record's declared fields.
+class VOSucursalEntityMetadata final : public platform::model::EntityMetadata
+{
+public:
+    using EntityMetadata::EntityMetadata;
+};
+
+} // namespace valueObjects
