@@ -137,7 +137,7 @@ TEST_F(Amf3Test, RepeatedStringsObjectsAndTraitsAreReferences)
                                     .b({0x0C, 0x06}) // the same bytes: object 3
                                     .b({0x08, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}) // a date takes object 4
                                     .b({0x06, 0x02}); // "v" again: string 1
-    EXPECT_EQ(encoded(value).toHex(' '), expected.toHex(' '));
+    EXPECT_TRUE(remotingtest::sameBytes(encoded(value), expected));
 
     const Value back = decoded(expected);
     EXPECT_TRUE(deepEqual(back, value));

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include "platform/model/ObservableList.h"
 #include "platform/model/RecordBase.h"
 #include "platform/model/Value.h"
@@ -66,6 +68,19 @@ public:
 private:
     QByteArray m_bytes;
 };
+
+// Byte equality that names the first difference.
+inline ::testing::AssertionResult sameBytes(const QByteArray& actual, const QByteArray& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    qsizetype i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
+        ++i;
+    return ::testing::AssertionFailure() << "first difference at byte " << i << " of " << expected.size() << ": "
+                                         << actual.mid(i, 16).toHex(' ').toStdString() << " instead of "
+                                         << expected.mid(i, 16).toHex(' ').toStdString();
+}
 
 // Structural equality of two values (the codec's round trips), NaN equal to NaN.
 inline bool deepEqual(const platform::model::Value& a, const platform::model::Value& b, int depth = 0)
