@@ -9,6 +9,7 @@
 #include "platform/remoting/AcknowledgeMessage.h"
 #include "platform/remoting/Amf3.h"
 #include "platform/remoting/ClassAliasRegistry.h"
+#include "platform/remoting/CommandMessage.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform::remoting;
@@ -264,7 +265,7 @@ TEST_F(Amf3Test, ReadsWhatOtherWritersSend)
     EXPECT_TRUE(dict.get(u"k").toBool());
 }
 
-TEST_F(Amf3Test, ReadsTheSmallAcknowledgement)
+TEST_F(Amf3Test, ReadsTheSmallMessages)
 {
     // DSK: flags of the message (body, client id, headers, message id, timestamp), of the async
     // message (correlation id), of the acknowledgement (none).
@@ -313,6 +314,21 @@ TEST_F(Amf3Test, ReadsTheSmallAcknowledgement)
     EXPECT_EQ(small->body.toText(), u"ok"_s);
     EXPECT_EQ(small->clientId, u"00112233-4455-6677-8899-AABBCCDDEEFF"_s);
     EXPECT_EQ(small->correlationId, u"00112233-4455-6677-8899-AABBCCDDEEFF"_s);
+
+    // DSC: a command, with its operation in the group of its own class.
+    const QByteArray command = Hand()
+                                   .b({0x0A, 0x07})
+                                   .s("DSC")
+                                   .b({0x10, 0x06})
+                                   .s("M-9") // messageId
+                                   .b({0x01, 0x06})
+                                   .s("R-9") // correlationId
+                                   .b({0x01, 0x04, 0x05}); // operation 5
+    auto ping = CommandMessage::fromValue(decoded(command));
+    ASSERT_TRUE(ping.ok()) << ping.error().toStdString();
+    EXPECT_EQ(ping->operation, CommandMessage::ClientPingOperation);
+    EXPECT_EQ(ping->messageId, u"M-9"_s);
+    EXPECT_EQ(ping->correlationId, u"R-9"_s);
 }
 
 TEST_F(Amf3Test, EveryKindRoundTrips)
