@@ -1,0 +1,119 @@
+#include "platform/ui/ApplicationServices.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace platform::ui {
+
+ApplicationServices::Options ApplicationServices::Options::production()
+{
+    Options options;
+    options.frameInterval = FrameClock::productionInterval;
+    options.idleTimer = true;
+    options.quitOnExit = true;
+    return options;
+}
+
+ApplicationServices::Options ApplicationServices::Options::manual(DeviceProfile device)
+{
+    Options options;
+    options.device = device;
+    return options;
+}
+
+ApplicationServices::ApplicationServices(Options options, QObject* parent)
+    : QObject(parent)
+    , m_options(options)
+    , m_frames(options.frameInterval)
+{
+    if (m_options.idleTimer) {
+        m_idleTimer.setInterval(idleTickInterval);
+        connect(&m_idleTimer, &QTimer::timeout, this, &ApplicationServices::tickIdle);
+        m_idleTimer.start();
+    }
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                activate();
+        });
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+ApplicationServices::~ApplicationServices()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+void ApplicationServices::activate()
+{
+    emit activated();
+}
+
+void ApplicationServices::tickIdle()
+{
+    ++m_idleCount;
+    emit userIdle(IdleEvent {m_idleCount});
+}
+
+void ApplicationServices::exit(int code)
+{
+    ++m_exitRequests;
+    emit exitRequested(code);
+    if (m_options.quitOnExit)
+        QCoreApplication::exit(code);
+}
+
+bool ApplicationServices::openUrl(const QUrl& url, const QString& target)
+{
+    Q_UNUSED(target) // the desktop browser decides where a page opens
+    if (!url.isValid())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool ApplicationServices::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        m_idleCount = 0;
+        onKeyPress(watched, event);
+        break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyRelease:
+        m_lastKeyPress = nullptr; // a new press begins after these
+        m_lastKeyReceiver = nullptr;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+        m_idleCount = 0;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ApplicationServices::onKeyPress(QObject* receiver, QEvent* event)
+{
+    const auto* widget = qobject_cast<const QWidget*>(receiver);
+    const QWidget* lastWidget = qobject_cast<const QWidget*>(m_lastKeyReceiver.data());
+    const bool propagating = event == m_lastKeyPress && widget && lastWidget && widget == lastWidget->parentWidget();
+    m_lastKeyPress = event;
+    m_lastKeyReceiver = receiver;
+    if (propagating || !widget)
+        return; // key events for windows and other objects reach a widget as well
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const int code = key->key() == Qt::Key_Escape ? KeyDownEvent::BACK : key->key();
+    emit keyDown(KeyDownEvent {code, key->modifiers()});
+}
+
+} // namespace platform::ui

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QWidget>
+
+#include "platform/ui/PictureSource.h"
+
+namespace platform::ui {
+
+// A picture on a screen, from one file or one per density class. A tap on it raises clicked.
+class Image final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Image)
+
+public:
+    // Fit: the whole picture, centred, never enlarged. Cover: fills the area, cropping what overflows.
+    enum class FillMode : std::uint8_t { Fit, Cover };
+
+    explicit Image(QWidget* parent = nullptr);
+    Image(PictureSource source, QWidget* parent);
+
+    [[nodiscard]] const PictureSource& source() const { return m_source; }
+    void setSource(PictureSource source);
+    void setFillMode(FillMode mode);
+    // The picture the device's density picks, decoded on first use.
+    [[nodiscard]] QPixmap picture() const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    PictureSource m_source;
+    FillMode m_fillMode = FillMode::Fit;
+    bool m_pressed = false;
+};
+
+} // namespace platform::ui

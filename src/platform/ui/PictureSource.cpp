@@ -1,0 +1,74 @@
+#include "platform/ui/PictureSource.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmapCache>
+
+namespace platform::ui {
+
+const QString& PictureSource::path(DensityClass density) const
+{
+    if (const auto* single = std::get_if<QString>(&m_source))
+        return *single;
+    return std::get<MultiDensitySource>(m_source).sourceFor(density);
+}
+
+QPixmap PictureSource::pixmap(DensityClass density) const
+{
+    return loadPicture(path(density));
+}
+
+QSize PictureSource::size(DensityClass density) const
+{
+    return pictureSize(path(density));
+}
+
+bool operator==(const PictureSource& a, const PictureSource& b)
+{
+    for (DensityClass d : {DensityClass::Dpi160, DensityClass::Dpi240, DensityClass::Dpi320}) {
+        if (a.path(d) != b.path(d))
+            return false;
+    }
+    return true;
+}
+
+QPixmap loadPicture(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QPixmap pixmap;
+    if (QPixmapCache::find(path, &pixmap))
+        return pixmap;
+    if (pixmap.load(path))
+        QPixmapCache::insert(path, pixmap);
+    return pixmap;
+}
+
+QSize pictureSize(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QPixmap pixmap;
+    if (QPixmapCache::find(path, &pixmap))
+        return pixmap.size();
+    const QSize size = QImageReader(path).size();
+    return size.isValid() ? size : QSize();
+}
+
+void drawPicture(QPainter& painter, const QRect& area, const QPixmap& picture, double opacity)
+{
+    if (picture.isNull() || area.isEmpty())
+        return;
+    QSize size = picture.size();
+    if (size.width() > area.width() || size.height() > area.height())
+        size = size.scaled(area.size(), Qt::KeepAspectRatio);
+    const QRect target(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
+        size.width(), size.height());
+    painter.save();
+    painter.setOpacity(opacity);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(target, picture);
+    painter.restore();
+}
+
+} // namespace platform::ui

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <QWidget>
+
+#include "platform/model/Value.h"
+#include "platform/ui/ApplicationServices.h"
+#include "platform/ui/LayoutUnits.h"
+#include "platform/ui/ViewState.h"
+
+namespace platform::ui {
+
+class NavigatorApplication;
+class Stage;
+class ViewNavigator;
+
+// A screen of the view navigator. The navigator builds it for each showing with the data object it
+// was pushed with, raises activated once it shows and deactivated when it is left, and drops it
+// afterwards. Positions and sizes that screens compute are layout units (see units()).
+class View : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(View)
+
+public:
+    explicit View(ViewNavigator& navigator);
+    ~View() override;
+
+    [[nodiscard]] ViewNavigator& navigator() const { return m_navigator; }
+    [[nodiscard]] NavigatorApplication& application() const;
+    [[nodiscard]] ApplicationServices& services() const;
+    [[nodiscard]] FrameClock& frames() const { return services().frames(); }
+    [[nodiscard]] LayoutUnits units() const;
+    // The application's full screen area, in layout units.
+    [[nodiscard]] QSizeF screenSize() const;
+    // The stage, while this view is the one the navigator shows; none otherwise.
+    [[nodiscard]] Stage* stage() const;
+
+    [[nodiscard]] const model::Value& data() const { return m_data; }
+    void setData(model::Value data) { m_data = std::move(data); }
+
+    [[nodiscard]] const QString& title() const { return m_title; }
+    void setTitle(QString title) { m_title = std::move(title); }
+    [[nodiscard]] bool actionBarVisible() const { return m_actionBarVisible; }
+    void setActionBarVisible(bool visible) { m_actionBarVisible = visible; }
+
+    [[nodiscard]] bool isActive() const { return m_active; }
+
+    // View states. The first state added is not applied until setCurrentState names it.
+    void addState(ViewState state);
+    [[nodiscard]] const QString& currentState() const { return m_currentState; }
+    void setCurrentState(const QString& name);
+
+    // Idle listeners are never removed, and a view that has one stays alive after the navigator
+    // has dropped it, so that it goes on hearing idle ticks for the rest of the run.
+    template <typename V> void listenForIdle(void (V::*slot)(const IdleEvent&))
+    {
+        m_retainedWhenDropped = true;
+        connect(&services(), &ApplicationServices::userIdle, static_cast<V*>(this), slot, Qt::UniqueConnection);
+    }
+    [[nodiscard]] bool retainedWhenDropped() const { return m_retainedWhenDropped; }
+
+    // Layout-unit helpers for placing controls.
+    void moveTo(QWidget* control, double x, double y) const;
+    void setUnitGeometry(QWidget* control, double x, double y, double width, double height) const;
+    [[nodiscard]] double unitWidth(const QWidget* control) const;
+    [[nodiscard]] double unitHeight(const QWidget* control) const;
+    [[nodiscard]] double unitX(const QWidget* control) const;
+    [[nodiscard]] double unitY(const QWidget* control) const;
+
+signals:
+    void activated();
+    void deactivated();
+    void resized();
+    void currentStateChanged(const QString& state);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class ViewNavigator;
+    void setActive(bool active);
+    void apply(const ViewState& state, bool enter);
+    [[nodiscard]] const ViewState* findState(const QString& name) const;
+
+    ViewNavigator& m_navigator;
+    model::Value m_data;
+    QString m_title;
+    bool m_actionBarVisible = true;
+    bool m_active = false;
+    bool m_retainedWhenDropped = false;
+    std::vector<ViewState> m_states;
+    QString m_currentState;
+};
+
+} // namespace platform::ui

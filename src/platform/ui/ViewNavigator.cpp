@@ -1,0 +1,85 @@
+#include "platform/ui/ViewNavigator.h"
+
+#include <QResizeEvent>
+
+#include "platform/ui/NavigatorApplication.h"
+#include "platform/ui/View.h"
+
+namespace platform::ui {
+
+ViewNavigator::ViewNavigator(NavigatorApplication& application)
+    : QWidget(&application)
+    , m_application(application)
+    , m_retired(this)
+{
+    m_retired.hide();
+}
+
+ViewNavigator::~ViewNavigator() = default;
+
+View* ViewNavigator::activeView() const
+{
+    return m_active.data();
+}
+
+void ViewNavigator::pushView(ViewFactory factory, const model::Value& data)
+{
+    if (!factory)
+        return;
+    dropActive();
+    m_stack.push_back({std::move(factory), data});
+    showTop();
+}
+
+void ViewNavigator::popView()
+{
+    if (m_stack.empty())
+        return;
+    dropActive();
+    m_stack.pop_back();
+    if (!m_stack.empty())
+        showTop();
+    else
+        emit activeViewChanged();
+}
+
+void ViewNavigator::dropActive()
+{
+    View* view = m_active.data();
+    if (!view)
+        return;
+    m_active = nullptr;
+    view->setActive(false);
+    view->hide();
+    if (view->retainedWhenDropped())
+        view->setParent(&m_retired);
+    else
+        view->deleteLater(); // it may be the caller, in the middle of one of its own steps
+}
+
+void ViewNavigator::showTop()
+{
+    const Entry& top = m_stack.back();
+    View* view = top.factory(*this);
+    if (!view)
+        return;
+    if (view->parentWidget() != this)
+        view->setParent(this);
+    view->setData(top.data);
+    view->setGeometry(rect());
+    m_active = view;
+    view->show();
+    if (QWidget* window = this->window(); window && !view->title().isEmpty())
+        window->setWindowTitle(view->title());
+    view->setActive(true);
+    emit activeViewChanged();
+}
+
+void ViewNavigator::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (View* view = m_active.data())
+        view->setGeometry(rect());
+}
+
+} // namespace platform::ui

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/model/Value.h"
+
+namespace platform::ui {
+
+class NavigatorApplication;
+class View;
+class ViewNavigator;
+
+// Builds a view; the view's parent is the navigator, which owns it.
+using ViewFactory = std::function<View*(ViewNavigator&)>;
+
+template <typename V> ViewFactory viewFactory()
+{
+    return [](ViewNavigator& navigator) -> View* { return new V(navigator); };
+}
+
+// A stack of screens of which only the top one exists and shows. Each time a screen comes to the
+// top (pushed, or uncovered by a pop) the navigator builds it anew with the data it was pushed with.
+class ViewNavigator final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ViewNavigator)
+
+public:
+    explicit ViewNavigator(NavigatorApplication& application);
+    ~ViewNavigator() override;
+
+    [[nodiscard]] NavigatorApplication& application() const { return m_application; }
+
+    void pushView(ViewFactory factory, const model::Value& data = {});
+    template <typename V> void pushView(const model::Value& data = {}) { pushView(viewFactory<V>(), data); }
+    // Drops the top screen and shows the one below; popping the last one leaves the stack empty.
+    void popView();
+
+    [[nodiscard]] int length() const { return static_cast<int>(m_stack.size()); }
+    [[nodiscard]] View* activeView() const;
+
+signals:
+    void activeViewChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Entry
+    {
+        ViewFactory factory;
+        model::Value data;
+    };
+
+    void dropActive();
+    void showTop();
+
+    NavigatorApplication& m_application;
+    std::vector<Entry> m_stack;
+    QPointer<View> m_active;
+    QWidget m_retired; // dropped views that must stay alive, hidden
+};
+
+} // namespace platform::ui

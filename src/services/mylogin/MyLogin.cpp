@@ -1,0 +1,9 @@
+#include "services/mylogin/MyLogin.h"
+
+#include "Trunel.h"
+
+void MyLogin::preInitializeService()
+{
+    Super_MyLogin::preInitializeService();
+    client().setEndpoint(Trunel::ENDPOINT);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "skins/PictureButtonSkin.h"
+
+// Send.
+class SkinButtonEnviar final : public PictureButtonSkin
+{
+public:
+    SkinButtonEnviar()
+        : PictureButtonSkin(u"Enviar")
+    { }
+};

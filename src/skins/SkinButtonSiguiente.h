@@ -1,0 +1,12 @@
+#pragma once
+
+#include "skins/PictureButtonSkin.h"
+
+// Next.
+class SkinButtonSiguiente final : public PictureButtonSkin
+{
+public:
+    SkinButtonSiguiente()
+        : PictureButtonSkin(u"Siguiente")
+    { }
+};

@@ -1,0 +1,178 @@
+#include <functional>
+#include <memory>
+
+#include <QPixmapCache>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Button.h"
+#include "skins/Assets.h"
+#include "skins/SkinButton.h"
+#include "skins/SkinButtonAceptarPeq.h"
+#include "skins/SkinButtonCortar.h"
+#include "skins/SkinButtonDeshacer.h"
+#include "skins/SkinButtonEnfocar.h"
+#include "skins/SkinButtonEnviar.h"
+#include "skins/SkinButtonSiguiente.h"
+#include "skins/SkinButtonTomar.h"
+#include "support/UiHarness.h"
+
+using platform::ui::Button;
+using platform::ui::ButtonSkin;
+using platform::ui::DensityClass;
+using platform::ui::DeviceProfile;
+
+namespace {
+
+constexpr DensityClass allDensities[] = {DensityClass::Dpi160, DensityClass::Dpi240, DensityClass::Dpi320};
+
+struct SkinCase
+{
+    const char* skin;
+    std::function<std::unique_ptr<PictureButtonSkin>()> make;
+    const char* stem;
+};
+
+void PrintTo(const SkinCase& c, std::ostream* os)
+{
+    *os << c.skin;
+}
+
+template <typename Skin> std::function<std::unique_ptr<PictureButtonSkin>()> maker()
+{
+    return [] { return std::make_unique<Skin>(); };
+}
+
+// A skinned button shown in an application on a device of the given class.
+struct SkinnedButton
+{
+    explicit SkinnedButton(DensityClass density, std::unique_ptr<PictureButtonSkin> skin)
+        : ui(DeviceProfile {density, {480, 800}})
+    {
+        skinRaw = skin.get();
+        button = new Button(ui.app);
+        button->setSkin(std::move(skin));
+        button->resize(button->sizeHint());
+        button->show();
+    }
+    [[nodiscard]] QString showing() const { return skinRaw->source().path(ui.app->units().device()); }
+
+    UiHarness<> ui;
+    PictureButtonSkin* skinRaw = nullptr;
+    Button* button = nullptr;
+};
+
+QString picture(const char* stem, DensityClass d, const char* side)
+{
+    return Assets::path(
+        QString(QString::fromLatin1(stem) + QString::number(platform::ui::dpiOf(d)) + QString::fromLatin1(side)));
+}
+
+class MultiDensitySkinTest : public ::testing::TestWithParam<SkinCase>
+{ };
+
+TEST_P(MultiDensitySkinTest, PressAndReleaseSwapTheDevicesOnAndOffPictures)
+{
+    const SkinCase c = GetParam();
+    for (DensityClass d : allDensities) {
+        SkinnedButton b(d, c.make());
+        QSignalSpy clicks(b.button, &QAbstractButton::clicked);
+        EXPECT_EQ(b.skinRaw->currentState(), ButtonSkin::State::Up);
+        EXPECT_EQ(b.showing(), picture(c.stem, d, "_on"));
+        EXPECT_EQ(b.button->size(), b.skinRaw->upSource().pixmap(d).size()) << "sized by the device's picture";
+
+        QTest::mousePress(b.button, Qt::LeftButton);
+        EXPECT_EQ(b.skinRaw->currentState(), ButtonSkin::State::Down);
+        EXPECT_EQ(b.showing(), picture(c.stem, d, "_off"));
+        QTest::mouseRelease(b.button, Qt::LeftButton);
+        EXPECT_EQ(b.showing(), picture(c.stem, d, "_on"));
+        EXPECT_EQ(clicks.count(), 1) << "the click reaches the screen";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, MultiDensitySkinTest,
+    ::testing::Values(SkinCase {"SkinButton", maker<SkinButton>(), "Aceptar"},
+        SkinCase {"SkinButtonSiguiente", maker<SkinButtonSiguiente>(), "Siguiente"},
+        SkinCase {"SkinButtonEnfocar", maker<SkinButtonEnfocar>(), "EnfoqueFoto"},
+        SkinCase {"SkinButtonTomar", maker<SkinButtonTomar>(), "TomarFoto"},
+        SkinCase {"SkinButtonCortar", maker<SkinButtonCortar>(), "ProcesarFoto"},
+        SkinCase {"SkinButtonDeshacer", maker<SkinButtonDeshacer>(), "DeshacerFoto"},
+        SkinCase {"SkinButtonEnviar", maker<SkinButtonEnviar>(), "Enviar"}));
+
+TEST(SkinsTest, EveryPictureOfEveryDensityIsEmbeddedAndSizedForItsClass)
+{
+    for (const char* stem :
+        {"Aceptar", "Siguiente", "EnfoqueFoto", "TomarFoto", "ProcesarFoto", "DeshacerFoto", "Enviar"}) {
+        for (const char* side : {"_on", "_off"}) {
+            const QSize s160 = platform::ui::loadPicture(picture(stem, DensityClass::Dpi160, side)).size();
+            const QSize s320 = platform::ui::loadPicture(picture(stem, DensityClass::Dpi320, side)).size();
+            EXPECT_FALSE(s160.isEmpty()) << stem << side;
+            EXPECT_EQ(s320, s160 * 2) << stem << side;
+        }
+    }
+    for (const char* name :
+        {"FondoLogin160", "FondoLogin240", "FondoLogin320", "LOGO_MIRELT_SMALL", "Logo_Ovrana", "LogoMovil160"})
+        EXPECT_FALSE(platform::ui::loadPicture(Assets::path(QString::fromLatin1(name))).isNull()) << name;
+}
+
+TEST(SkinsTest, TheSmallAcceptShowsItsOneSizeOnEveryDevice)
+{
+    for (DensityClass d : allDensities) {
+        SkinnedButton b(d, std::make_unique<SkinButtonAceptarPeq>());
+        EXPECT_EQ(b.showing(), Assets::path(u"Aceptar160_on"));
+        QTest::mousePress(b.button, Qt::LeftButton);
+        EXPECT_EQ(b.showing(), Assets::path(u"Aceptar160_off"));
+        QTest::mouseRelease(b.button, Qt::LeftButton);
+        EXPECT_EQ(b.showing(), Assets::path(u"Aceptar160_on"));
+        EXPECT_EQ(b.button->size(), QSize(120, 42));
+    }
+}
+
+TEST(SkinsTest, ACaptionDoesNotAppear)
+{
+    SkinnedButton b(DensityClass::Dpi240, std::make_unique<SkinButtonSiguiente>());
+    const QImage bare = b.button->grab().toImage();
+    b.button->setText(QStringLiteral("Siguiente paso"));
+    const QImage captioned = b.button->grab().toImage();
+    EXPECT_EQ(bare, captioned);
+    QTest::mousePress(b.button, Qt::LeftButton);
+    EXPECT_NE(b.button->grab().toImage(), bare) << "the pressed picture is drawn";
+    QTest::mouseRelease(b.button, Qt::LeftButton);
+}
+
+TEST(SkinsTest, PicturesAreDecodedOnlyWhenFirstDrawn)
+{
+    QPixmapCache::clear();
+    UiHarness<> ui(DeviceProfile {DensityClass::Dpi240, {480, 800}});
+    auto* button = new Button(ui.app);
+    button->setSkinClass<SkinButtonEnviar>();
+    button->resize(button->sizeHint());
+    const QString up = picture("Enviar", DensityClass::Dpi240, "_on");
+    QPixmap cached;
+    EXPECT_EQ(button->size(), QSize(180, 63)) << "sized from the picture's header";
+    EXPECT_FALSE(QPixmapCache::find(up, &cached)) << "not decoded before it shows";
+    button->show();
+    button->grab();
+    EXPECT_TRUE(QPixmapCache::find(up, &cached));
+    EXPECT_FALSE(QPixmapCache::find(picture("Enviar", DensityClass::Dpi240, "_off"), &cached));
+}
+
+TEST(SkinsTest, DisabledAndOverBringBackThePictureTheSkinStartedWith)
+{
+    SkinButtonEnviar fresh;
+    EXPECT_EQ(fresh.currentState(), ButtonSkin::State::Disabled) << "a skin starts disabled";
+
+    SkinnedButton b(DensityClass::Dpi320, std::make_unique<SkinButtonEnviar>());
+    QTest::mousePress(b.button, Qt::LeftButton);
+    b.button->setEnabled(false);
+    EXPECT_EQ(b.skinRaw->currentState(), ButtonSkin::State::Disabled);
+    EXPECT_EQ(b.showing(), picture("Enviar", DensityClass::Dpi320, "_on"));
+    b.button->setEnabled(true);
+    b.skinRaw->setCurrentState(ButtonSkin::State::Down);
+    b.skinRaw->setCurrentState(ButtonSkin::State::Over);
+    EXPECT_EQ(b.showing(), picture("Enviar", DensityClass::Dpi320, "_on"));
+}
+
+} // namespace
