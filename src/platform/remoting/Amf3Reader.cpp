@@ -426,6 +426,14 @@ bool Amf3Reader::readObject(Value& out, int depth)
 template <typename Store> bool Amf3Reader::readMembers(const Traits& traits, int depth, Store&& store)
 {
     for (std::size_t i = 0; i < traits.sealed.size(); ++i) {
+        // Texts are most members: made straight into the value handed on.
+        if (m_in.peek() == String) {
+            m_in.skip(1);
+            const QString* text = readStringRef();
+            if (!text || !store(static_cast<int>(i), traits.sealed[i], Value(*text)))
+                return false;
+            continue;
+        }
         Value member;
         if (!readValue(member, depth + 1) || !store(static_cast<int>(i), traits.sealed[i], std::move(member)))
             return false;

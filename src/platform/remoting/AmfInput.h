@@ -21,6 +21,9 @@ public:
     [[nodiscard]] bool atEnd() const { return m_p == m_end; }
     [[nodiscard]] const char* current() const { return reinterpret_cast<const char*>(m_p); }
 
+    // The next byte without taking it; -1 at the end.
+    [[nodiscard]] int peek() const { return m_p == m_end ? -1 : *m_p; }
+
     bool byte(std::uint8_t& out)
     {
         if (m_p == m_end)
