@@ -188,6 +188,10 @@ TEST_P(HttpsChannelFailureTest, BecomesAFault)
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults[0].faultCode, QString::fromUtf16(GetParam().code)) << faults[0].faultDetail.toStdString();
     EXPECT_FALSE(faults[0].faultString.isEmpty());
+    // A transfer given up closes its connection; let that finish before the test ends.
+    if (GetParam().code == faultcodes::RequestTimeout) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, kWaitMs));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HttpsChannelFailureTest,
