@@ -14,6 +14,9 @@ HttpConnection::HttpConnection(
     , m_dispatch(std::move(dispatch))
 {
     m_socket->setParent(this);
+    // While a reply is pending nothing more is read, so a client that keeps sending meets TCP's
+    // back-pressure instead of a growing buffer here.
+    m_socket->setReadBufferSize(kReadBufferBytes);
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(idleTimeoutMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnection::close);
@@ -32,16 +35,17 @@ HttpConnection::~HttpConnection() = default;
 
 void HttpConnection::onReadyRead()
 {
-    if (m_closing)
+    if (m_closing || m_awaitingReply)
         return;
     m_idleTimer.start();
-    m_reader.feed(m_socket->readAll());
     processBuffered();
 }
 
 void HttpConnection::processBuffered()
 {
     while (!m_closing && !m_awaitingReply) {
+        if (m_socket->bytesAvailable() > 0)
+            m_reader.feed(m_socket->readAll());
         const HttpRequestReader::State state = m_reader.resume();
         if (state == HttpRequestReader::State::NeedMore)
             return;

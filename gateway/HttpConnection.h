@@ -35,6 +35,8 @@ signals:
     void finished();
 
 private:
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
+
     void onReadyRead();
     void processBuffered();
     void answer(const HttpReply& reply, bool keepAlive);

@@ -56,7 +56,7 @@ public:
             n += entry.second ? 1 : 0;
         return n;
     }
-    [[nodiscard]] bool empty() const { return size() == 0; }
+    [[nodiscard]] bool empty() const { return m_entries.empty() || size() == 0; }
 
 private:
     void compact()

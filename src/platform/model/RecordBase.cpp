@@ -59,51 +59,88 @@ std::span<const PropertyWatcher> RecordBase::watchers() const
 
 std::optional<QString> RecordBase::writeField(std::size_t index, const Value& value)
 {
-    const FieldSpec& field = m_class->fields[index];
+    const FieldKind kind = m_class->fields[index].kind;
     Value& held = m_values[index];
-    // What the write stores; only a list given to the collection field is stored as something new.
-    const Value* next = value.isUndefined() ? &kNull : &value;
-    std::optional<Value> wrapped;
-    switch (field.kind) {
-    case FieldKind::Text:
-        if (!next->isNull() && !next->isText())
-            next = &kNull; // a value of another kind counts as no text
-        break;
-    case FieldKind::Untyped:
-        break;
+    switch (kind) {
+    case FieldKind::Collection:
+        return writeCollection(index, value);
     case FieldKind::Number:
         // IEEE comparison: a NaN, or the same infinity again, is never more than the tolerance away.
         if (!(std::fabs(value.toNumber() - held.toNumber()) > kNumericTolerance))
             return std::nullopt;
-        break;
-    case FieldKind::Collection:
-        if (Value::same(held, *next))
-            return std::nullopt;
-        if (const auto list = next->asList()) {
-            next = &wrapped.emplace(ObservableList::create(*list));
-        } else if (!next->isNull() && !next->isCollection()) {
-            return QStringLiteral("value of %1 must be a collection").arg(field.name);
+        if (!m_changes.empty())
+            announce(index, value);
+        else
+            held = value;
+        return std::nullopt; // no watcher
+    case FieldKind::Text:
+        if (const QString* text = value.textIf()) {
+            const QString* heldText = held.textIf();
+            if (heldText && *heldText == *text)
+                return std::nullopt;
+            break;
         }
+        if (held.isNull())
+            return std::nullopt; // a value of another kind counts as no text
+        store(index, kNull);
+        return std::nullopt;
+    case FieldKind::Untyped:
+        if (value.isUndefined()) {
+            if (!held.isNull())
+                store(index, kNull);
+            return std::nullopt;
+        }
+        if (Value::same(held, value))
+            return std::nullopt;
         break;
     }
-    if (field.kind != FieldKind::Number && Value::same(held, *next))
-        return std::nullopt;
-
-    const bool watched = m_tables && m_tables->isValidated(index);
-    if (m_changes.empty()) {
-        held = *next;
-        if (watched)
-            setterListener(index, &held);
+    // The common path of a decoded reply: nobody listens yet and nothing has been computed.
+    if (m_changes.empty() && (!m_model || !m_model->m_validity)) {
+        held = value;
         return std::nullopt;
     }
-    const PropertyChangeEvent event {PropertyChangeEvent::Kind::Update, this, field.name, held, *next};
-    held = *next;
+    store(index, value);
+    return std::nullopt;
+}
+
+std::optional<QString> RecordBase::writeCollection(std::size_t index, const Value& value)
+{
+    const Value& given = value.isUndefined() ? kNull : value;
+    if (Value::same(m_values[index], given))
+        return std::nullopt;
+    if (const auto list = given.asList()) {
+        store(index, Value(ObservableList::create(*list)));
+        return std::nullopt;
+    }
+    if (!given.isNull() && !given.isCollection())
+        return QStringLiteral("value of %1 must be a collection").arg(m_class->fields[index].name);
+    store(index, given);
+    return std::nullopt;
+}
+
+void RecordBase::store(std::size_t index, const Value& next)
+{
+    if (!m_changes.empty()) {
+        announce(index, next);
+    } else {
+        m_values[index] = next;
+        // Numeric fields have no watcher; a plain record has none at all.
+        if (m_model)
+            setterListener(index, &m_values[index]);
+    }
+}
+
+void RecordBase::announce(std::size_t index, const Value& next)
+{
+    Value& held = m_values[index];
+    const FieldSpec& field = m_class->fields[index];
+    const PropertyChangeEvent event {PropertyChangeEvent::Kind::Update, this, field.name, held, next};
+    held = next;
     m_changes.dispatch(event);
     // The watcher runs after the record's other listeners, so they hear the field's change before
     // the validity changes it causes.
-    if (watched)
+    if (m_model && field.kind != FieldKind::Number)
         setterListener(index, &event.newValue);
-    return std::nullopt;
 }
 
 void RecordBase::dispatchChange(const QString& property, const Value& oldValue, const Value& newValue)
@@ -162,9 +199,7 @@ void RecordBase::setterListener(std::size_t field, const Value* newValue)
         if (const auto list = newValue->asCollection())
             subscribeToList(field, *list);
     }
-    // Until the first validity read nothing is computed, and a change costs this one test.
-    if (m_model->m_validity)
-        m_model->invalidateDependentOn(field);
+    m_model->invalidateDependentOn(field);
 }
 
 void RecordBase::subscribeToList(std::size_t field, ObservableList& list)

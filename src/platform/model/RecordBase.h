@@ -100,6 +100,10 @@ private:
     // The watcher's listener of a validated field (`setterListener<P>`). newValue is the change's new
     // value, or null when a held list announced a change of its content.
     void setterListener(std::size_t field, const Value* newValue);
+    std::optional<QString> writeCollection(std::size_t index, const Value& value);
+    // Store a real change, announce it and run the field's watcher.
+    void store(std::size_t index, const Value& next);
+    void announce(std::size_t index, const Value& next);
     void subscribeToList(std::size_t field, ObservableList& list);
     // The required-value check of a validated field (`_doValidationFor<P>`).
     std::shared_ptr<const ValidationResults> doValidationFor(std::size_t field, const Value& value);

@@ -15,42 +15,109 @@ const QString& emptyText()
 }
 } // namespace
 
-Value::Value(std::shared_ptr<QByteArray> bytes)
+Value::Value(std::shared_ptr<QByteArray> bytes) noexcept
+    : m_kind(bytes ? Kind::Bytes : Kind::Null)
 {
     if (bytes)
-        m_data = std::move(bytes);
-    else
-        m_data = NullTag{};
+        new (&m_u.bytes) std::shared_ptr<QByteArray>(std::move(bytes));
 }
 
-Value::Value(std::shared_ptr<ValueObject> object)
+Value::Value(std::shared_ptr<ValueObject> object) noexcept
+    : m_kind(object ? Kind::Object : Kind::Null)
 {
     if (object)
-        m_data = std::move(object);
-    else
-        m_data = NullTag{};
+        new (&m_u.object) std::shared_ptr<ValueObject>(std::move(object));
 }
 
-Value::Value(std::shared_ptr<ValueList> list)
+Value::Value(std::shared_ptr<ValueList> list) noexcept
+    : m_kind(list ? Kind::List : Kind::Null)
 {
     if (list)
-        m_data = std::move(list);
-    else
-        m_data = NullTag{};
+        new (&m_u.list) std::shared_ptr<ValueList>(std::move(list));
 }
 
-Value::Value(std::shared_ptr<ObservableList> collection)
+Value::Value(std::shared_ptr<ObservableList> collection) noexcept
+    : m_kind(collection ? Kind::Collection : Kind::Null)
 {
     if (collection)
-        m_data = std::move(collection);
-    else
-        m_data = NullTag{};
+        new (&m_u.collection) std::shared_ptr<ObservableList>(std::move(collection));
+}
+
+void Value::copyShared(const Value& other)
+{
+    switch (m_kind) {
+    case Kind::Bytes:
+        new (&m_u.bytes) std::shared_ptr<QByteArray>(other.m_u.bytes);
+        break;
+    case Kind::Object:
+        new (&m_u.object) std::shared_ptr<ValueObject>(other.m_u.object);
+        break;
+    case Kind::List:
+        new (&m_u.list) std::shared_ptr<ValueList>(other.m_u.list);
+        break;
+    case Kind::Collection:
+        new (&m_u.collection) std::shared_ptr<ObservableList>(other.m_u.collection);
+        break;
+    case Kind::Record:
+        new (&m_u.record) std::shared_ptr<RecordBase>(other.m_u.record);
+        break;
+    default:
+        break;
+    }
+}
+
+void Value::moveShared(Value& other) noexcept
+{
+    switch (m_kind) {
+    case Kind::Bytes:
+        new (&m_u.bytes) std::shared_ptr<QByteArray>(std::move(other.m_u.bytes));
+        break;
+    case Kind::Object:
+        new (&m_u.object) std::shared_ptr<ValueObject>(std::move(other.m_u.object));
+        break;
+    case Kind::List:
+        new (&m_u.list) std::shared_ptr<ValueList>(std::move(other.m_u.list));
+        break;
+    case Kind::Collection:
+        new (&m_u.collection) std::shared_ptr<ObservableList>(std::move(other.m_u.collection));
+        break;
+    case Kind::Record:
+        new (&m_u.record) std::shared_ptr<RecordBase>(std::move(other.m_u.record));
+        break;
+    default:
+        break;
+    }
+}
+
+void Value::destroyShared()
+{
+    switch (m_kind) {
+    case Kind::Bytes:
+        m_u.bytes.~shared_ptr();
+        break;
+    case Kind::Object:
+        m_u.object.~shared_ptr();
+        break;
+    case Kind::List:
+        m_u.list.~shared_ptr();
+        break;
+    case Kind::Collection:
+        m_u.collection.~shared_ptr();
+        break;
+    case Kind::Record:
+        m_u.record.~shared_ptr();
+        break;
+    default:
+        break;
+    }
+    m_kind = Kind::Undefined;
 }
 
 Value Value::date(double msSinceEpoch)
 {
     Value v;
-    v.m_data = DateTag{msSinceEpoch};
+    v.m_kind = Kind::Date;
+    v.m_u.number = msSinceEpoch;
     return v;
 }
 
@@ -71,90 +138,79 @@ Value Value::list(ValueList items)
 
 bool Value::toBool() const
 {
-    const bool* b = std::get_if<bool>(&m_data);
-    return b && *b;
+    return m_kind == Kind::Boolean && m_u.boolean;
 }
 
 double Value::toNumber() const
 {
-    const double* d = std::get_if<double>(&m_data);
-    return d ? *d : std::numeric_limits<double>::quiet_NaN();
+    return m_kind == Kind::Number ? m_u.number : std::numeric_limits<double>::quiet_NaN();
 }
 
 double Value::toDate() const
 {
-    const DateTag* d = std::get_if<DateTag>(&m_data);
-    return d ? d->msSinceEpoch : std::numeric_limits<double>::quiet_NaN();
+    return m_kind == Kind::Date ? m_u.number : std::numeric_limits<double>::quiet_NaN();
 }
 
 const QString& Value::toText() const
 {
-    const QString* s = std::get_if<QString>(&m_data);
-    return s ? *s : emptyText();
+    return m_kind == Kind::Text ? m_u.text : emptyText();
 }
 
 std::shared_ptr<QByteArray> Value::asBytes() const
 {
-    const auto* p = std::get_if<std::shared_ptr<QByteArray>>(&m_data);
-    return p ? *p : nullptr;
+    return m_kind == Kind::Bytes ? m_u.bytes : nullptr;
 }
 
 std::shared_ptr<ValueObject> Value::asObject() const
 {
-    const auto* p = std::get_if<std::shared_ptr<ValueObject>>(&m_data);
-    return p ? *p : nullptr;
+    return m_kind == Kind::Object ? m_u.object : nullptr;
 }
 
 std::shared_ptr<ValueList> Value::asList() const
 {
-    const auto* p = std::get_if<std::shared_ptr<ValueList>>(&m_data);
-    return p ? *p : nullptr;
+    return m_kind == Kind::List ? m_u.list : nullptr;
 }
 
 std::shared_ptr<ObservableList> Value::asCollection() const
 {
-    const auto* p = std::get_if<std::shared_ptr<ObservableList>>(&m_data);
-    return p ? *p : nullptr;
+    return m_kind == Kind::Collection ? m_u.collection : nullptr;
 }
 
 std::shared_ptr<RecordBase> Value::asRecord() const
 {
-    const auto* p = std::get_if<std::shared_ptr<RecordBase>>(&m_data);
-    return p ? *p : nullptr;
+    return m_kind == Kind::Record ? m_u.record : nullptr;
 }
 
 Value Value::get(QStringView key) const
 {
-    const auto* p = std::get_if<std::shared_ptr<ValueObject>>(&m_data);
-    return p ? (*p)->value(key) : Value();
+    return m_kind == Kind::Object ? m_u.object->value(key) : Value();
 }
 
 bool Value::same(const Value& a, const Value& b)
 {
-    if (a.m_data.index() != b.m_data.index())
+    if (a.m_kind != b.m_kind)
         return false;
-    switch (a.kind()) {
+    switch (a.m_kind) {
     case Kind::Undefined:
     case Kind::Null:
         return true;
     case Kind::Boolean:
-        return std::get<bool>(a.m_data) == std::get<bool>(b.m_data);
+        return a.m_u.boolean == b.m_u.boolean;
     case Kind::Number:
-        return std::get<double>(a.m_data) == std::get<double>(b.m_data); // NaN != NaN
-    case Kind::Text:
-        return std::get<QString>(a.m_data) == std::get<QString>(b.m_data);
     case Kind::Date:
-        return std::get<DateTag>(a.m_data).msSinceEpoch == std::get<DateTag>(b.m_data).msSinceEpoch;
+        return a.m_u.number == b.m_u.number; // NaN != NaN
+    case Kind::Text:
+        return a.m_u.text == b.m_u.text;
     case Kind::Bytes:
-        return a.asBytes() == b.asBytes();
+        return a.m_u.bytes == b.m_u.bytes;
     case Kind::Object:
-        return a.asObject() == b.asObject();
+        return a.m_u.object == b.m_u.object;
     case Kind::List:
-        return a.asList() == b.asList();
+        return a.m_u.list == b.m_u.list;
     case Kind::Collection:
-        return a.asCollection() == b.asCollection();
+        return a.m_u.collection == b.m_u.collection;
     case Kind::Record:
-        return a.asRecord() == b.asRecord();
+        return a.m_u.record == b.m_u.record;
     }
     return false;
 }

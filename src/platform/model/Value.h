@@ -3,9 +3,9 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include <QByteArray>
@@ -27,39 +27,119 @@ using ValueList = std::vector<Value>;
 class Value final
 {
 public:
-    enum class Kind : std::uint8_t { Undefined, Null, Boolean, Number, Text, Date, Bytes, Object, List, Collection, Record };
+    enum class Kind : std::uint8_t {
+        Undefined,
+        Null,
+        Boolean,
+        Number,
+        Text,
+        Date,
+        Bytes,
+        Object,
+        List,
+        Collection,
+        Record
+    };
 
     struct NullTag
-    {
-    };
+    { };
     struct DateTag
     {
         double msSinceEpoch = 0; // UTC, as AMF carries dates
     };
 
-    Value() = default; // undefined
-    Value(std::nullptr_t) : m_data(NullTag{}) {}
-    Value(bool b) : m_data(b) {}
-    Value(double d) : m_data(d) {}
+    Value() noexcept { } // undefined
+    Value(std::nullptr_t) noexcept
+        : m_kind(Kind::Null)
+    { }
+    Value(bool b) noexcept
+        : m_kind(Kind::Boolean)
+    {
+        m_u.boolean = b;
+    }
+    Value(double d) noexcept
+        : m_kind(Kind::Number)
+    {
+        m_u.number = d;
+    }
     template <std::integral I>
-        requires(!std::is_same_v<I, bool>)
-    Value(I i) : m_data(static_cast<double>(i))
+    requires(!std::is_same_v<I, bool>) Value(I i)
+    noexcept
+        : Value(static_cast<double>(i))
+    { }
+    Value(const QString& s)
+        : m_kind(Kind::Text)
     {
+        new (&m_u.text) QString(s);
     }
-    Value(const QString& s) : m_data(s) {}
-    Value(QString&& s) : m_data(std::move(s)) {}
+    Value(QString&& s) noexcept
+        : m_kind(Kind::Text)
+    {
+        new (&m_u.text) QString(std::move(s));
+    }
     Value(const char*) = delete; // would silently become a bool
-    Value(std::shared_ptr<QByteArray> bytes);
-    Value(std::shared_ptr<ValueObject> object);
-    Value(std::shared_ptr<ValueList> list);
-    Value(std::shared_ptr<ObservableList> collection);
+    Value(std::shared_ptr<QByteArray> bytes) noexcept;
+    Value(std::shared_ptr<ValueObject> object) noexcept;
+    Value(std::shared_ptr<ValueList> list) noexcept;
+    Value(std::shared_ptr<ObservableList> collection) noexcept;
     template <typename R>
-        requires std::is_convertible_v<R*, RecordBase*>
-    Value(std::shared_ptr<R> record) : m_data(NullTag{})
+    requires std::is_convertible_v<R*, RecordBase*> Value(std::shared_ptr<R> record)
+    noexcept
     {
-        if (record)
-            m_data.template emplace<std::shared_ptr<RecordBase>>(std::move(record));
+        if (record) {
+            new (&m_u.record) std::shared_ptr<RecordBase>(std::move(record));
+            m_kind = Kind::Record;
+        } else {
+            m_kind = Kind::Null;
+        }
     }
+
+    // Scalars and texts are copied inline; the shared kinds out of line.
+    Value(const Value& other)
+        : m_kind(other.m_kind)
+    {
+        constructFrom(other);
+    }
+    Value(Value&& other) noexcept
+        : m_kind(other.m_kind)
+    {
+        moveFrom(other);
+    }
+    Value& operator=(const Value& other)
+    {
+        if (this == &other)
+            return *this;
+        if (m_kind == Kind::Text && other.m_kind == Kind::Text) {
+            m_u.text = other.m_u.text;
+            return *this;
+        }
+        if (holdsShared(m_kind)) {
+            // What this holds may own `other` (an element of a held list): copy before letting go.
+            Value copy(other);
+            return *this = std::move(copy);
+        }
+        destroy();
+        m_kind = other.m_kind;
+        constructFrom(other);
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        if (holdsShared(m_kind)) {
+            Value moved(std::move(other));
+            destroy();
+            m_kind = moved.m_kind;
+            moveFrom(moved);
+            return *this;
+        }
+        destroy();
+        m_kind = other.m_kind;
+        moveFrom(other);
+        return *this;
+    }
+    ~Value() { destroy(); }
 
     static Value null() { return Value(nullptr); }
     static Value date(double msSinceEpoch);
@@ -67,7 +147,7 @@ public:
     static Value object(); // a new empty key/value object
     static Value list(ValueList items = {});
 
-    [[nodiscard]] Kind kind() const { return static_cast<Kind>(m_data.index()); }
+    [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] bool isUndefined() const { return kind() == Kind::Undefined; }
     [[nodiscard]] bool isNull() const { return kind() == Kind::Null; }
     [[nodiscard]] bool isNullish() const { return isUndefined() || isNull(); } // no value at all
@@ -86,14 +166,13 @@ public:
     [[nodiscard]] double toNumber() const;
     [[nodiscard]] double toDate() const;
     [[nodiscard]] const QString& toText() const;
-    [[nodiscard]] const QString* textIf() const { return std::get_if<QString>(&m_data); }
+    [[nodiscard]] const QString* textIf() const { return m_kind == Kind::Text ? &m_u.text : nullptr; }
     [[nodiscard]] std::shared_ptr<QByteArray> asBytes() const;
     [[nodiscard]] std::shared_ptr<ValueObject> asObject() const;
     [[nodiscard]] std::shared_ptr<ValueList> asList() const;
     [[nodiscard]] std::shared_ptr<ObservableList> asCollection() const;
     [[nodiscard]] std::shared_ptr<RecordBase> asRecord() const;
-    template <typename R>
-    [[nodiscard]] std::shared_ptr<R> asRecordOf() const
+    template <typename R> [[nodiscard]] std::shared_ptr<R> asRecordOf() const
     {
         return std::dynamic_pointer_cast<R>(asRecord());
     }
@@ -108,10 +187,61 @@ public:
     [[nodiscard]] QString describe() const;
 
 private:
-    std::variant<std::monostate, NullTag, bool, double, QString, DateTag, std::shared_ptr<QByteArray>,
-                 std::shared_ptr<ValueObject>, std::shared_ptr<ValueList>, std::shared_ptr<ObservableList>,
-                 std::shared_ptr<RecordBase>>
-        m_data;
+    static bool holdsShared(Kind kind) { return kind >= Kind::Bytes; }
+    void copyScalar(const Value& other) noexcept
+    {
+        if (m_kind == Kind::Boolean)
+            m_u.boolean = other.m_u.boolean;
+        else if (m_kind == Kind::Number || m_kind == Kind::Date)
+            m_u.number = other.m_u.number;
+    }
+    void copyShared(const Value& other);
+    void moveShared(Value& other) noexcept;
+    void destroyShared();
+    // Both expect m_kind set to the other's kind and nothing held.
+    void constructFrom(const Value& other)
+    {
+        if (m_kind == Kind::Text)
+            new (&m_u.text) QString(other.m_u.text);
+        else if (holdsShared(m_kind))
+            copyShared(other);
+        else
+            copyScalar(other);
+    }
+    void moveFrom(Value& other) noexcept
+    {
+        if (m_kind == Kind::Text)
+            new (&m_u.text) QString(std::move(other.m_u.text));
+        else if (holdsShared(m_kind))
+            moveShared(other);
+        else
+            copyScalar(other);
+    }
+    void destroy()
+    {
+        if (m_kind == Kind::Text) {
+            m_u.text.~QString();
+            m_kind = Kind::Undefined;
+        } else if (holdsShared(m_kind)) {
+            destroyShared();
+        }
+    }
+
+    // A tagged union: copying and destroying a scalar or a text costs no dispatch through a table.
+    union Storage {
+        Storage() noexcept { }
+        ~Storage() { }
+        bool boolean;
+        double number; // also a date's milliseconds since the epoch
+        QString text;
+        std::shared_ptr<QByteArray> bytes;
+        std::shared_ptr<ValueObject> object;
+        std::shared_ptr<ValueList> list;
+        std::shared_ptr<ObservableList> collection;
+        std::shared_ptr<RecordBase> record;
+    };
+    Storage m_u;
+    Kind m_kind = Kind::Undefined;
 };
 
 // A key/value object. Members keep the order in which they were first set. A typed object whose
@@ -122,7 +252,9 @@ public:
     using Member = std::pair<QString, Value>;
 
     ValueObject() = default;
-    explicit ValueObject(QString alias) : m_alias(std::move(alias)) {}
+    explicit ValueObject(QString alias)
+        : m_alias(std::move(alias))
+    { }
 
     [[nodiscard]] const QString& alias() const { return m_alias; }
     void setAlias(QString alias) { m_alias = std::move(alias); }

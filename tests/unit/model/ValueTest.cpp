@@ -26,8 +26,7 @@ void PrintTo(const SameCase& c, std::ostream* os)
 }
 
 class ValueSameTest : public ::testing::TestWithParam<SameCase>
-{
-};
+{ };
 
 TEST_P(ValueSameTest, FollowsTheIdentityRule)
 {
@@ -42,23 +41,21 @@ const Value sharedBytes = Value::bytes("\xFF\xD8");
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(Cases, ValueSameTest,
-    ::testing::Values(SameCase{"null_null", Value::null(), Value::null(), true},
-        SameCase{"null_empty_text", Value::null(), Value(QString()), false},
-        SameCase{"null_undefined", Value::null(), Value(), false},
-        SameCase{"text_text", Value(QStringLiteral("0457")), Value(QStringLiteral("0457")), true},
-        SameCase{"text_other_text", Value(QStringLiteral("a")), Value(QStringLiteral("A")), false},
-        SameCase{"one_and_text_one", Value(1), Value(QStringLiteral("1")), false},
-        SameCase{"one_and_one_point_zero", Value(1), Value(1.0), true},
-        SameCase{"zero_and_minus_zero", Value(0.0), Value(-0.0), true},
-        SameCase{"nan_nan", Value(nan), Value(nan), false},
-        SameCase{"true_true", Value(true), Value(true), true},
-        SameCase{"true_one", Value(true), Value(1), false},
-        SameCase{"same_object", sharedObject, sharedObject, true},
-        SameCase{"equal_objects", Value::object(), Value::object(), false},
-        SameCase{"same_list", sharedList, sharedList, true},
-        SameCase{"equal_lists", Value::list({Value(1)}), Value::list({Value(1)}), false},
-        SameCase{"same_bytes", sharedBytes, sharedBytes, true},
-        SameCase{"equal_bytes", Value::bytes("\xFF\xD8"), Value::bytes("\xFF\xD8"), false}),
+    ::testing::Values(SameCase {"null_null", Value::null(), Value::null(), true},
+        SameCase {"null_empty_text", Value::null(), Value(QString()), false},
+        SameCase {"null_undefined", Value::null(), Value(), false},
+        SameCase {"text_text", Value(QStringLiteral("0457")), Value(QStringLiteral("0457")), true},
+        SameCase {"text_other_text", Value(QStringLiteral("a")), Value(QStringLiteral("A")), false},
+        SameCase {"one_and_text_one", Value(1), Value(QStringLiteral("1")), false},
+        SameCase {"one_and_one_point_zero", Value(1), Value(1.0), true},
+        SameCase {"zero_and_minus_zero", Value(0.0), Value(-0.0), true},
+        SameCase {"nan_nan", Value(nan), Value(nan), false}, SameCase {"true_true", Value(true), Value(true), true},
+        SameCase {"true_one", Value(true), Value(1), false}, SameCase {"same_object", sharedObject, sharedObject, true},
+        SameCase {"equal_objects", Value::object(), Value::object(), false},
+        SameCase {"same_list", sharedList, sharedList, true},
+        SameCase {"equal_lists", Value::list({Value(1)}), Value::list({Value(1)}), false},
+        SameCase {"same_bytes", sharedBytes, sharedBytes, true},
+        SameCase {"equal_bytes", Value::bytes("\xFF\xD8"), Value::bytes("\xFF\xD8"), false}),
     [](const ::testing::TestParamInfo<SameCase>& info) { return std::string(info.param.name); });
 
 TEST(ValueTest, TypedReadsFallBackForOtherKinds)
@@ -84,6 +81,49 @@ TEST(ValueTest, ObjectMembersKeepOrderAndReplaceInPlace)
     EXPECT_EQ(v.get(u"codigo").toNumber(), -5);
     EXPECT_EQ(v.get(u"detalle").toText(), QStringLiteral("ok"));
     EXPECT_TRUE(v.get(u"token").isUndefined());
+}
+
+} // namespace
+
+namespace {
+
+// Every kind, copied and moved over every other kind, keeps its kind and its value or identity.
+TEST(ValueCopyTest, CopiesAndMovesOverEveryKind)
+{
+    const Value samples[] = {Value(), Value::null(), Value(true), Value(2.5), Value(QStringLiteral("texto")),
+        Value::date(86400000.0), Value::bytes("\x01\x02"), Value::object(), Value::list({Value(1)}),
+        Value(ObservableList::create()), Value(QString())};
+    for (const Value& from : samples) {
+        for (const Value& over : samples) {
+            Value copied = over;
+            copied = from;
+            EXPECT_EQ(copied.kind(), from.kind());
+            EXPECT_TRUE(Value::same(copied, from) || from.isUndefined()) << from.describe().toStdString();
+
+            Value source = from;
+            Value moved = over;
+            moved = std::move(source);
+            EXPECT_EQ(moved.kind(), from.kind());
+            EXPECT_TRUE(Value::same(moved, from) || from.isUndefined());
+
+            const Value constructed(std::move(moved));
+            EXPECT_EQ(constructed.kind(), from.kind());
+        }
+    }
+}
+
+TEST(ValueCopyTest, AssigningAnElementOfTheListItHoldsIsSafe)
+{
+    Value holder = Value::list({Value(QStringLiteral("dentro")), Value::object()});
+    platform::model::ValueList* items = holder.asList().get(); // the holder is the list's only owner
+    holder = (*items)[0];
+    EXPECT_EQ(holder.toText(), QStringLiteral("dentro"));
+
+    Value nested = Value::list({Value::list({Value(1), Value(2)})});
+    items = nested.asList().get();
+    nested = std::move((*items)[0]);
+    ASSERT_TRUE(nested.isList());
+    EXPECT_EQ(nested.asList()->size(), 2U);
 }
 
 } // namespace
