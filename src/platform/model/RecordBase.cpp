@@ -13,7 +13,7 @@ namespace platform::model {
 namespace {
 
 constexpr double kNumericTolerance = 0.0001;
-const Value kNull = Value::null();
+constinit const Value kNull(nullptr); // constant-initialized: safe to use during static initialisation
 
 Value startValue(FieldKind kind)
 {

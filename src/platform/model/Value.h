@@ -48,8 +48,8 @@ public:
         double msSinceEpoch = 0; // UTC, as AMF carries dates
     };
 
-    Value() noexcept { } // undefined
-    Value(std::nullptr_t) noexcept
+    constexpr Value() noexcept { } // undefined
+    constexpr Value(std::nullptr_t) noexcept
         : m_kind(Kind::Null)
     { }
     Value(bool b) noexcept
@@ -229,7 +229,9 @@ private:
 
     // A tagged union: copying and destroying a scalar or a text costs no dispatch through a table.
     union Storage {
-        Storage() noexcept { }
+        constexpr Storage() noexcept
+            : number(0)
+        { }
         ~Storage() { }
         bool boolean;
         double number; // also a date's milliseconds since the epoch

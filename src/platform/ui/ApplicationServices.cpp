@@ -105,7 +105,7 @@ bool ApplicationServices::eventFilter(QObject* watched, QEvent* event)
 void ApplicationServices::onKeyPress(QObject* receiver, QEvent* event)
 {
     const auto* widget = qobject_cast<const QWidget*>(receiver);
-    const QWidget* lastWidget = qobject_cast<const QWidget*>(m_lastKeyReceiver.data());
+    const auto* lastWidget = qobject_cast<const QWidget*>(m_lastKeyReceiver.data());
     const bool propagating = event == m_lastKeyPress && widget && lastWidget && widget == lastWidget->parentWidget();
     m_lastKeyPress = event;
     m_lastKeyReceiver = receiver;

@@ -29,7 +29,7 @@ NavigatorApplication* NavigatorApplication::of(const QWidget* widget)
 
 LayoutUnits NavigatorApplication::units() const
 {
-    return LayoutUnits(m_applicationDpi, m_services.device().density);
+    return {m_applicationDpi, m_services.device().density};
 }
 
 QSizeF NavigatorApplication::screenSize() const

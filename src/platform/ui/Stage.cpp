@@ -45,6 +45,8 @@ void Stage::setOrientation(StageOrientation orientation)
         return;
     m_orientation = orientation;
     resize(sizeFor(orientation));
+    if (m_application)
+        m_application->setGeometry(rect()); // a hidden stage gets its resize event only when shown
     emit orientationChanged(orientation);
 }
 

@@ -19,6 +19,11 @@ class ViewNavigator;
 // A screen of the view navigator. The navigator builds it for each showing with the data object it
 // was pushed with, raises activated once it shows and deactivated when it is left, and drops it
 // afterwards. Positions and sizes that screens compute are layout units (see units()).
+//
+// A screen is built with its navigator as parent, so its constructor can already lay out in units:
+//     explicit MyScreen(ViewNavigator& n) : View(n) { connect(this, &View::activated, this, &MyScreen::init); }
+// Steps for the next frame go through frames().callLater(this, ...); the application's key-down,
+// activation and idle events come from services(); stage() is there only while the screen shows.
 class View : public QWidget
 {
     Q_OBJECT

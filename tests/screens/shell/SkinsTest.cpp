@@ -166,10 +166,11 @@ TEST(SkinsTest, DisabledAndOverBringBackThePictureTheSkinStartedWith)
 
     SkinnedButton b(DensityClass::Dpi320, std::make_unique<SkinButtonEnviar>());
     QTest::mousePress(b.button, Qt::LeftButton);
-    b.button->setEnabled(false);
+    b.ui.app->setEnabled(false); // the screen holding the button is disabled, as during a sign-in
     EXPECT_EQ(b.skinRaw->currentState(), ButtonSkin::State::Disabled);
     EXPECT_EQ(b.showing(), picture("Enviar", DensityClass::Dpi320, "_on"));
-    b.button->setEnabled(true);
+    b.ui.app->setEnabled(true);
+    EXPECT_EQ(b.skinRaw->currentState(), ButtonSkin::State::Up);
     b.skinRaw->setCurrentState(ButtonSkin::State::Down);
     b.skinRaw->setCurrentState(ButtonSkin::State::Over);
     EXPECT_EQ(b.showing(), picture("Enviar", DensityClass::Dpi320, "_on"));

@@ -96,6 +96,7 @@ TEST(TrunelShellTest, WithoutAStageTheRuleIsTriedAgainOnEachFrame)
     EXPECT_EQ(other.orientation(), StageOrientation::Default);
     shell.stepFrames(1);
     EXPECT_EQ(other.orientation(), StageOrientation::RotatedRight);
+    EXPECT_GT(other.application()->width(), other.application()->height());
     EXPECT_EQ(shell.services.frames().pendingCount(), 0U);
 }
 
