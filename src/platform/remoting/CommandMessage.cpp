@@ -34,11 +34,12 @@ Result<CommandMessage> CommandMessage::fromValue(const model::Value& value)
         return Failure {found.error()};
     const model::ValueObject& object = **found;
     const model::Value* op = object.find(u"operation");
-    if (!op || !op->isNumber())
-        return Failure {u"a command message without operation"_s};
+    const double code = op ? op->toNumber() : 0;
+    if (!op || !op->isNumber() || !(code >= 0 && code <= 1000) || code != static_cast<int>(code))
+        return Failure {u"a command message without a valid operation"_s};
     CommandMessage message;
     messagefields::readBase(object, message);
-    message.operation = static_cast<int>(op->toNumber());
+    message.operation = static_cast<int>(code);
     message.correlationId = messagefields::text(object, u"correlationId");
     message.body = object.value(u"body");
     return message;

@@ -2,17 +2,19 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
+#include "platform/remoting/AmfPacket.h"
 #include "platform/remoting/Channel.h"
+#include "platform/remoting/DecodeLimits.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -25,8 +27,8 @@ namespace platform::remoting {
 // Certificates are always verified, against the system's CAs plus the extra ones configured.
 // A transfer that stalls longer than the time-out, a refused or failed connection, a refused
 // certificate, an HTTP status other than 200, an error message and a reply that cannot be decoded
-// all end as a fault of the call. Connections are reused: every channel on the UI thread posts
-// through one network access manager.
+// all end as a fault of the call. Connections are reused: channels with the same trusted CAs post
+// through one network access manager, owned by the application object.
 class HttpsChannel final : public QObject, public Channel
 {
     Q_OBJECT
@@ -46,6 +48,7 @@ public:
     void addCaCertificates(const QList<QSslCertificate>& certificates);
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     [[nodiscard]] std::chrono::milliseconds transferTimeout() const { return m_timeout; }
+    void setDecodeLimits(const DecodeLimits& limits) { m_limits = limits; }
 
     // Process-wide configuration, set by the app at start and by tests: CA certificates trusted by
     // every channel made afterwards, and their transfer time-out (60 s unless set).
@@ -57,22 +60,33 @@ public:
     [[nodiscard]] static std::chrono::milliseconds defaultTransferTimeout();
 
 private:
-    struct Pending;
+    struct Queued
+    {
+        RemotingMessage message;
+        Done done;
+    };
+    using ReplyHandler = std::function<void(Channel::Outcome)>;
 
     void startPing();
-    void post(const QByteArray& packet, std::function<void(Result<QByteArray>, Fault)> onReply);
-    void sendCall(std::shared_ptr<Pending> pending);
-    void failQueued(const Fault& fault);
-    [[nodiscard]] QString nextResponseUri();
+    void pingAnswered(Channel::Outcome outcome);
+    void send(RemotingMessage message, Done done);
+    // Posts one message and hands its acknowledgement or fault to the handler.
+    void post(const model::Value& message, ReplyHandler handler);
+    void finished(QNetworkReply* reply, const QString& responseUri, bool tooLarge, const ReplyHandler& handler);
+    [[nodiscard]] Channel::Outcome readReply(const QByteArray& body, const QString& responseUri) const;
+    void answerLater(Done done, Channel::Outcome outcome);
+    QNetworkAccessManager& manager();
 
     QUrl m_endpoint;
     QList<QSslCertificate> m_extraCas;
     std::chrono::milliseconds m_timeout;
+    DecodeLimits m_limits;
     std::optional<QString> m_dsId;
+    bool m_pinged = false;
     bool m_pinging = false;
-    std::deque<std::shared_ptr<Pending>> m_waitingForPing;
+    std::deque<Queued> m_waitingForPing;
     int m_nextResponse = 1;
-    QList<QPointer<QNetworkReply>> m_replies;
+    QList<QNetworkReply*> m_replies; // in flight; owned by the manager
 };
 
 } // namespace platform::remoting

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+#include <QString>
+
+#include "platform/model/Value.h"
+#include "platform/remoting/AmfInput.h"
+#include "platform/remoting/DecodeLimits.h"
+
+namespace platform::model {
+struct RecordClass;
+}
+
+namespace platform::remoting {
+
+// Reads AMF3 values with the reference tables of one top-level value (see Amf3 for the mapping).
+// Every length, count and reference is checked against the input and the tables; the first
+// problem stops the reading and is kept as the error text.
+class Amf3Reader final
+{
+public:
+    Amf3Reader(AmfInput& in, const DecodeLimits& limits)
+        : m_in(in)
+        , m_limits(limits)
+    { }
+
+    // Reads one value; false with error() set when the input is malformed. depth is the nesting of
+    // the value in what the caller is reading.
+    bool read(model::Value& out, int depth = 0) { return readValue(out, depth); }
+    [[nodiscard]] const QString& error() const { return m_error; }
+
+    // Forgets the reference tables, for the next top-level value.
+    void reset();
+
+private:
+    enum class External : std::uint8_t { None, ArrayCollection, ObjectProxy, Acknowledge, Async, Command };
+
+    struct Traits
+    {
+        QString className;
+        std::vector<QString> sealed;
+        bool dynamic = false;
+        External external = External::None;
+        bool externalizable = false;
+        const model::RecordClass* recordClass = nullptr;
+        std::vector<int> fieldIndex; // the record field of each sealed member, -1 for none
+    };
+
+    enum class Header : std::uint8_t { Inline, Reference, Failed };
+
+    bool fail(QString error);
+    void remember(const model::Value& value, bool complete = false);
+    // The U29 header of a value that may be a reference: Reference when out now holds the value.
+    Header readHeader(model::Value& out, std::uint32_t& header);
+    bool readInlineBytes(std::uint32_t header, const char* what, const char*& data);
+    bool readValue(model::Value& out, int depth);
+    bool readU29(std::uint32_t& out);
+    bool readString(QString& out);
+    // The string in the table (or the empty one): valid until the reader is reset.
+    const QString* readStringRef();
+    bool readObjectReference(std::uint32_t header, model::Value& out);
+    bool readTraits(std::uint32_t header, std::size_t& index);
+    bool readObject(model::Value& out, int depth);
+    bool readArray(model::Value& out, int depth);
+    bool readVector(std::uint8_t marker, model::Value& out, int depth);
+    bool readDictionary(model::Value& out, int depth);
+    // The sealed members (with their index) and then the dynamic ones (index -1), to store(index, name, value).
+    template <typename Store> bool readMembers(const Traits& traits, int depth, Store&& store);
+    bool readExternal(const Traits& traits, model::Value& out, int depth);
+    bool readSmallMessage(External kind, model::ValueObject& message, int depth);
+    struct FlagMember
+    {
+        std::size_t flagByte;
+        int bit;
+        const char16_t* name;
+        bool idBytes; // the 16-byte form of an id
+    };
+    bool readFlagGroup(std::span<const FlagMember> members, model::ValueObject& message, int depth);
+
+    AmfInput& m_in;
+    const DecodeLimits& m_limits;
+    QString m_error;
+    std::deque<QString> m_strings; // a deque: readStringRef() hands out references into it
+    std::vector<model::Value> m_objects;
+    std::vector<bool> m_complete; // per object: read to its end
+
+    std::deque<Traits> m_traits; // a deque: nested objects add traits while a reader holds one
+};
+
+} // namespace platform::remoting

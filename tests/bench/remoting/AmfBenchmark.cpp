@@ -1,0 +1,165 @@
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/model/ObservableList.h"
+#include "platform/remoting/AcknowledgeMessage.h"
+#include "platform/remoting/AmfPacketCodec.h"
+#include "platform/remoting/RemotingMessage.h"
+#include "support/TestHttpsServer.h"
+#include "valueObjects/VOCheques.h"
+#include "valueObjects/VOSucursal.h"
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+using namespace platform::remoting;
+using model::Value;
+using valueObjects::VOCheques;
+using valueObjects::VOSucursal;
+
+namespace {
+
+// The request of a cheque save as the capture screen sends it.
+RemotingMessage guardaChequeRequest()
+{
+    auto cheque = VOCheques::create();
+    cheque->set_st_cheq(u"P"_s);
+    cheque->set_mo_cheq(1234567.5);
+    cheque->set_st_captra_cheq(u"A"_s);
+    cheque->set_tx_serial_disco(u"02:00:00:00:00:00"_s);
+    cheque->set_fe_depost_cheq(u"26/12/2026"_s);
+    cheque->set_in_origen_captra(u"M"_s);
+    cheque->set_nu_serial_cheq(u"12345678"_s);
+    cheque->set_nu_dig_ctrl_cta_cheq(u"57"_s);
+    cheque->set_tx_tipo_cheq(u"Cheque de gerencia"_s);
+    cheque->set_nu_cta_cheq(u"0123456789"_s);
+    cheque->set_co_banco(u"0457"_s);
+    cheque->set_nu_depost_cheq(u"1"_s);
+    cheque->set_co_ofic_cta_cheq(u"0001"_s);
+    cheque->set_nu_seq_depost(4711);
+    RemotingMessage message;
+    message.operation = u"guardaCheque"_s;
+    message.source = u"Cheques"_s;
+    message.destination = u"Cheques"_s;
+    message.messageId = u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s;
+    message.headers.insert(u"DSEndpoint"_s, Value::null());
+    message.headers.insert(u"DSId"_s, u"A1B2C3D4-0000-1111-2222-333344445555"_s);
+    QByteArray front(40 * 1024, Qt::Uninitialized);
+    QByteArray back(40 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < front.size(); ++i) {
+        front[i] = static_cast<char>(i * 31);
+        back[i] = static_cast<char>(i * 17);
+    }
+    message.body = {Value(cheque), Value::bytes(front), Value::bytes(back), Value(u""_s)};
+    return message;
+}
+
+// A reply of 1,000 branches in a collection, with the repetition of real data.
+QByteArray branchListReply()
+{
+    model::ValueList branches;
+    for (int i = 0; i < 1000; ++i) {
+        auto b = VOSucursal::create();
+        b->set_in_tipo_captra(u"A"_s);
+        b->set_co_usuar(u"USR%1"_s.arg(i % 40, 4, 10, QChar(u'0')));
+        b->set_in_relacn_cheq(u"N"_s);
+        b->set_co_sucurs(u"%1"_s.arg(i, 4, 10, QChar(u'0')));
+        b->set_fe_regist_usuar(
+            u"2024-01-%1 10:%2:00"_s.arg(1 + i % 28, 2, 10, QChar(u'0')).arg(i % 60, 2, 10, QChar(u'0')));
+        b->set_nb_sucurs(u"Sucursal Número %1 – Av. Francisco de Miranda, Caracas"_s.arg(i));
+        b->set_fe_creacn_sucurs(
+            u"2019-%1-%2"_s.arg(1 + i % 12, 2, 10, QChar(u'0')).arg(1 + i % 28, 2, 10, QChar(u'0')));
+        b->set_tx_escaner(u"Escáner modelo TS-240"_s);
+        b->set_co_emprsa(u"J-30123456-7"_s);
+        b->set_in_aprobc_automt(i % 3 ? u"N"_s : u"S"_s);
+        b->set_co_escaner(u"ESC%1"_s.arg(i % 50, 3, 10, QChar(u'0')));
+        b->set_nu_rif_sucurs(u"J-%1-%2"_s.arg(30000000 + i * 7919).arg(i % 10));
+        branches.emplace_back(std::move(b));
+    }
+    AcknowledgeMessage ack;
+    ack.body = Value(model::ObservableList::create(std::move(branches)));
+    ack.correlationId = u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s;
+    ack.messageId = u"7A9619FF-8B86-D011-B42D-00C04FC964FF"_s;
+    ack.clientId = u"A1B2C3D4-0000-1111-2222-333344445555"_s;
+    AmfPacket packet;
+    packet.messages.push_back({u"/2/onResult"_s, u""_s, ack.toValue()});
+    return AmfPacketCodec::encode(packet).value();
+}
+
+void BM_EncodeGuardaChequeRequest(benchmark::State& state)
+{
+    const RemotingMessage message = guardaChequeRequest();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        AmfPacket packet;
+        packet.messages.push_back({u"null"_s, u"/2"_s, Value::list({message.toValue()})});
+        auto encoded = AmfPacketCodec::encode(packet);
+        bytes = static_cast<std::size_t>(encoded->size());
+        benchmark::DoNotOptimize(encoded);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["packet_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeGuardaChequeRequest)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeBranchListReply(benchmark::State& state)
+{
+    VOSucursal::_initRemoteClassAlias();
+    const QByteArray reply = branchListReply();
+    for (auto _ : state) {
+        auto packet = AmfPacketCodec::decode(reply);
+        auto ack = AcknowledgeMessage::fromValue(packet->messages[0].body);
+        if (!ack || ack->body.asCollection()->size() != 1000)
+            state.SkipWithError("the reply did not decode");
+        benchmark::DoNotOptimize(ack);
+        // Freeing the records is the screen's business, later: not part of the decoding.
+        state.PauseTiming();
+        packet = Failure {};
+        ack = Failure {};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * reply.size());
+    state.counters["packet_bytes"] = static_cast<double>(reply.size());
+}
+BENCHMARK(BM_DecodeBranchListReply)->Unit(benchmark::kMillisecond);
+
+// For comparison: the same reply carried over a reused TLS connection on loopback.
+void BM_LoopbackTlsTransferOfTheReply(benchmark::State& state)
+{
+    const QByteArray reply = branchListReply();
+    TestHttpsServer server;
+    if (!server.listen()) {
+        state.SkipWithError("no loopback port");
+        return;
+    }
+    server.setHandler([&](const TestHttpsServer::Request&) { return TestHttpsServer::Response {200, reply}; });
+    QNetworkAccessManager manager;
+    QNetworkRequest request(server.url());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-amf"_s);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.addCaCertificates(TestHttpsServer::caCertificates());
+    request.setSslConfiguration(ssl);
+    const auto roundTrip = [&] {
+        QNetworkReply* r = manager.post(request, QByteArray("ping"));
+        QEventLoop loop;
+        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray body = r->readAll();
+        r->deleteLater();
+        return body.size();
+    };
+    if (roundTrip() != reply.size()) { // opens the connection outside the timing
+        state.SkipWithError("the transfer failed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(roundTrip());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * reply.size());
+    state.counters["connections"] = server.connectionCount();
+}
+BENCHMARK(BM_LoopbackTlsTransferOfTheReply)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslServer>
+#include <QUrl>
+
+class QSslSocket;
+
+// A loopback HTTPS server for tests: it listens on 127.0.0.1 on an ephemeral port with a
+// certificate for 127.0.0.1 and localhost issued by the test CA (caCertificates()), reads HTTP/1.1
+// requests with a body, keeps connections alive, and answers each request through the handler.
+// It runs on the test's own event loop.
+class TestHttpsServer final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TestHttpsServer)
+
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;
+        QHash<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+    };
+    struct Response
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/x-amf";
+        bool hang = false; // never answer
+        bool close = false; // close the connection without answering
+    };
+    using Handler = std::function<Response(const Request&)>;
+
+    explicit TestHttpsServer(QObject* parent = nullptr);
+    ~TestHttpsServer() override;
+
+    // Starts listening; false when no port could be had.
+    bool listen();
+    [[nodiscard]] quint16 port() const;
+    [[nodiscard]] QUrl url(const QString& path = QStringLiteral("/Kestra/gateway.php")) const;
+
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+    [[nodiscard]] const std::vector<Request>& requests() const { return m_requests; }
+    // Connections that completed the TLS handshake.
+    [[nodiscard]] int connectionCount() const { return m_connections; }
+    // Connections that the peer has not closed yet.
+    [[nodiscard]] int openConnections() const { return m_open; }
+
+    // The test CA that issued the server's certificate.
+    static QList<QSslCertificate> caCertificates();
+    static QString caFile();
+    // Where the certificate and key files of the test CA's server live.
+    static QString certificateFile();
+    static QString keyFile();
+
+private:
+    void accept();
+    void readFrom(QSslSocket* socket);
+
+    QSslServer m_server;
+    Handler m_handler;
+    std::vector<Request> m_requests;
+    QHash<QSslSocket*, QByteArray> m_buffers;
+    int m_connections = 0;
+    int m_open = 0;
+};

@@ -1,0 +1,294 @@
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/remoting/AmfPacketCodec.h"
+#include "platform/remoting/CallResponder.h"
+#include "platform/remoting/CommandMessage.h"
+#include "platform/remoting/ErrorMessage.h"
+#include "platform/remoting/HttpsChannel.h"
+#include "platform/remoting/RemotingClient.h"
+#include "support/TestHttpsServer.h"
+
+using namespace Qt::StringLiterals;
+using namespace platform::remoting;
+using platform::model::Value;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+QByteArray replyPacket(const QString& responseUri, const QString& kind, const Value& message)
+{
+    AmfPacket packet;
+    packet.messages.push_back({responseUri + u'/' + kind, u"null"_s, message});
+    return AmfPacketCodec::encode(packet).value();
+}
+
+// The gateway's side: answers the ping with an id, and a call with what `answer` makes of it.
+class Gateway
+{
+public:
+    std::function<TestHttpsServer::Response(const RemotingMessage&, const QString& responseUri)> answer
+        = [](const RemotingMessage& call, const QString& responseUri) {
+              AcknowledgeMessage ack;
+              ack.correlationId = call.messageId;
+              ack.clientId = u"CLIENT-7"_s;
+              ack.body = Value(u"%1 of %2 arguments"_s.arg(call.operation).arg(call.body.size()));
+              return TestHttpsServer::Response {200, replyPacket(responseUri, u"onResult"_s, ack.toValue())};
+          };
+    std::vector<RemotingMessage> calls;
+    std::vector<CommandMessage> pings;
+
+    TestHttpsServer::Response operator()(const TestHttpsServer::Request& request)
+    {
+        auto packet = AmfPacketCodec::decode(request.body);
+        if (!packet || packet->messages.size() != 1 || !packet->messages[0].body.asList())
+            return {400, "bad request", "text/plain"};
+        const AmfMessage& message = packet->messages[0];
+        const Value body = message.body.asList()->at(0);
+        if (auto ping = CommandMessage::fromValue(body)) {
+            pings.push_back(*ping);
+            AcknowledgeMessage ack;
+            ack.correlationId = ping->messageId;
+            ack.headers.insert(u"DSId"_s, u"DS-1"_s);
+            return {200, replyPacket(message.responseUri, u"onResult"_s, ack.toValue())};
+        }
+        auto call = RemotingMessage::fromValue(body);
+        if (!call)
+            return {400, "bad request", "text/plain"};
+        calls.push_back(*call);
+        return answer(*call, message.responseUri);
+    }
+};
+
+class HttpsChannelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen());
+        server.setHandler([this](const TestHttpsServer::Request& r) { return gateway(r); });
+        client.setOperations({{u"echo"_s, ResultType::object()}});
+        client.setDestination(u"Svc"_s);
+        client.setSource(u"Svc"_s);
+        responder.onResult().subscribe([this](const ResultEvent& e) { results.push_back(e.result); });
+        responder.onFault().subscribe([this](const FaultEvent& e) { faults.push_back(e.fault); });
+    }
+
+    std::unique_ptr<HttpsChannel> trustingChannel(const QUrl& url)
+    {
+        auto channel = std::make_unique<HttpsChannel>(url);
+        channel->addCaCertificates(TestHttpsServer::caCertificates());
+        return channel;
+    }
+
+    bool waitForAnswers(std::size_t count)
+    {
+        return QTest::qWaitFor([&] { return results.size() + faults.size() >= count; }, kWaitMs);
+    }
+
+    TestHttpsServer server;
+    Gateway gateway;
+    RemotingClient client;
+    CallResponder responder;
+    std::vector<Value> results;
+    std::vector<Fault> faults;
+};
+
+TEST_F(HttpsChannelTest, PingsOnceThenPostsEachCallOverOneVerifiedConnection)
+{
+    auto channel = trustingChannel(server.url());
+    HttpsChannel* raw = channel.get();
+    client.setChannel(std::move(channel));
+
+    responder.setToken(client.send(u"echo", {Value(u"a"_s), Value(1)}));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_TRUE(faults.empty()) << faults[0].faultString.toStdString() << faults[0].faultDetail.toStdString();
+    EXPECT_EQ(results[0].toText(), u"echo of 2 arguments"_s);
+    EXPECT_EQ(raw->dsId(), u"DS-1"_s);
+
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(2));
+    ASSERT_EQ(results.size(), 2u);
+
+    ASSERT_EQ(gateway.pings.size(), 1u);
+    EXPECT_EQ(gateway.pings[0].operation, CommandMessage::ClientPingOperation);
+    EXPECT_EQ(gateway.pings[0].headers.value(u"DSId").toText(), u"nil"_s);
+    ASSERT_EQ(gateway.calls.size(), 2u);
+    const RemotingMessage& first = gateway.calls[0];
+    EXPECT_EQ(first.operation, u"echo"_s);
+    EXPECT_EQ(first.destination, u"Svc"_s);
+    EXPECT_EQ(first.source, u"Svc"_s);
+    EXPECT_EQ(first.headers.value(u"DSId").toText(), u"DS-1"_s);
+    EXPECT_TRUE(first.headers.contains(u"DSEndpoint"));
+    EXPECT_FALSE(first.clientId.has_value());
+    EXPECT_EQ(gateway.calls[1].clientId, u"CLIENT-7"_s);
+
+    ASSERT_EQ(server.requests().size(), 3u);
+    for (const auto& request : server.requests()) {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.path, "/Kestra/gateway.php");
+        EXPECT_EQ(request.headers.value("content-type"), "application/x-amf");
+    }
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST_F(HttpsChannelTest, ACertificateFromAnUntrustedIssuerIsRefused)
+{
+    client.setChannel(std::make_unique<HttpsChannel>(server.url()));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].faultCode, QString::fromUtf16(faultcodes::SecurityError));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpsChannelTest, TheDefaultCaSettingIsTrustedByNewChannels)
+{
+    ASSERT_FALSE(HttpsChannel::addDefaultCaCertificatesFromFile(TestHttpsServer::caFile()));
+    EXPECT_TRUE(HttpsChannel::addDefaultCaCertificatesFromFile(u"/nonexistent/ca.pem"_s).has_value());
+    client.setEndpoint(server.url().toString());
+    responder.setToken(client.send(u"echo"));
+    const bool answered = waitForAnswers(1);
+    HttpsChannel::clearDefaultCaCertificates();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(faults.empty());
+    EXPECT_EQ(results.size(), 1u);
+}
+
+// Each way a call can fail reaches the token as a fault with its code.
+struct FailureCase
+{
+    const char* name;
+    std::function<TestHttpsServer::Response(const RemotingMessage&, const QString&)> answer;
+    const char16_t* code;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HttpsChannelFailureTest : public HttpsChannelTest, public ::testing::WithParamInterface<FailureCase>
+{ };
+
+TEST_P(HttpsChannelFailureTest, BecomesAFault)
+{
+    gateway.answer = GetParam().answer;
+    auto channel = trustingChannel(server.url());
+    channel->setTransferTimeout(std::chrono::milliseconds(300));
+    DecodeLimits limits;
+    limits.maxPacketBytes = 64 * 1024;
+    channel->setDecodeLimits(limits);
+    client.setChannel(std::move(channel));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].faultCode, QString::fromUtf16(GetParam().code)) << faults[0].faultDetail.toStdString();
+    EXPECT_FALSE(faults[0].faultString.isEmpty());
+    // A transfer given up closes its connection; let that finish before the test ends.
+    if (GetParam().code == faultcodes::RequestTimeout) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, kWaitMs));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpsChannelFailureTest,
+    ::testing::Values(FailureCase {"HttpStatus500",
+                          [](const RemotingMessage&, const QString&) {
+                              return TestHttpsServer::Response {500, "oops", "text/plain"};
+                          },
+                          faultcodes::CallFailed},
+        FailureCase {"MalformedReply",
+            [](const RemotingMessage&, const QString&) {
+                return TestHttpsServer::Response {200, QByteArray::fromHex("0003000000010004")};
+            },
+            faultcodes::MalformedReply},
+        FailureCase {"ReplyForAnotherCall",
+            [](const RemotingMessage&, const QString&) {
+                AcknowledgeMessage ack;
+                return TestHttpsServer::Response {200, replyPacket(u"/99"_s, u"onResult"_s, ack.toValue())};
+            },
+            faultcodes::MalformedReply},
+        FailureCase {"ReplyLargerThanTheLimit",
+            [](const RemotingMessage&, const QString& uri) {
+                AcknowledgeMessage ack;
+                ack.body = Value::bytes(QByteArray(200 * 1024, 'x'));
+                return TestHttpsServer::Response {200, replyPacket(uri, u"onResult"_s, ack.toValue())};
+            },
+            faultcodes::MalformedReply},
+        FailureCase {"NoAnswerInTime",
+            [](const RemotingMessage&, const QString&) {
+                TestHttpsServer::Response r;
+                r.hang = true;
+                return r;
+            },
+            faultcodes::RequestTimeout},
+        FailureCase {"ConnectionClosed",
+            [](const RemotingMessage&, const QString&) {
+                TestHttpsServer::Response r;
+                r.close = true;
+                return r;
+            },
+            faultcodes::ConnectFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpsChannelTest, AnErrorMessageBecomesTheGatewaysFault)
+{
+    gateway.answer = [](const RemotingMessage& call, const QString& uri) {
+        ErrorMessage error;
+        error.correlationId = call.messageId;
+        error.faultCode = u"Server.Processing"_s;
+        error.faultString = u"Operación fallida"_s;
+        error.faultDetail = u"detalle"_s;
+        error.rootCause = Value(u"causa"_s);
+        return TestHttpsServer::Response {200, replyPacket(uri, u"onStatus"_s, error.toValue())};
+    };
+    client.setChannel(trustingChannel(server.url()));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].faultCode, u"Server.Processing"_s);
+    EXPECT_EQ(faults[0].faultString, u"Operación fallida"_s);
+    EXPECT_EQ(faults[0].faultDetail, u"detalle"_s);
+    EXPECT_EQ(faults[0].rootCause.toText(), u"causa"_s);
+}
+
+TEST_F(HttpsChannelTest, ARefusedConnectionIsAFaultForEveryWaitingCall)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    QUrl url = server.url();
+    url.setPort(closed.serverPort());
+    closed.close();
+    client.setChannel(trustingChannel(url));
+    responder.setToken(client.send(u"echo"));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(2));
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_EQ(faults[0].faultCode, QString::fromUtf16(faultcodes::ConnectFailed));
+    EXPECT_EQ(faults[1].faultCode, QString::fromUtf16(faultcodes::ConnectFailed));
+}
+
+TEST_F(HttpsChannelTest, AClientDestroyedMidCallStopsItsTransfer)
+{
+    gateway.answer = [](const RemotingMessage&, const QString&) {
+        TestHttpsServer::Response r;
+        r.hang = true;
+        return r;
+    };
+    {
+        RemotingClient shortLived;
+        shortLived.setOperations({{u"echo"_s, ResultType::object()}});
+        shortLived.setChannel(trustingChannel(server.url()));
+        responder.setToken(shortLived.send(u"echo"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gateway.calls.size() == 1; }, kWaitMs));
+    }
+    // The aborted transfer closes its connection.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, kWaitMs));
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(faults.empty());
+}
+
+} // namespace
