@@ -50,9 +50,9 @@ bool Amf3Reader::readU29(std::uint32_t& out)
     return m_in.u29(out) || fail(u"integer past the end"_s);
 }
 
-const QString* Amf3Reader::readStringRef()
+const Value* Amf3Reader::readStringValue()
 {
-    static const QString empty = u""_s;
+    static const Value empty(u""_s);
     std::uint32_t header = 0;
     if (!readU29(header))
         return nullptr;
@@ -71,16 +71,16 @@ const QString* Amf3Reader::readStringRef()
         fail(u"string of %1 bytes past the end"_s.arg(n));
         return nullptr;
     }
-    m_strings.push_back(QString::fromUtf8(data, n));
+    m_strings.emplace_back(QString::fromUtf8(data, n));
     return &m_strings.back();
 }
 
 bool Amf3Reader::readString(QString& out)
 {
-    const QString* text = readStringRef();
+    const Value* text = readStringValue();
     if (!text)
         return false;
-    out = *text;
+    out = text->toText();
     return true;
 }
 
@@ -163,10 +163,10 @@ bool Amf3Reader::readValue(Value& out, int depth)
         return true;
     }
     case String: {
-        const QString* text = readStringRef();
+        const Value* text = readStringValue();
         if (!text)
             return false;
-        out = Value(*text);
+        out = *text;
         return true;
     }
     case XmlDocument:
@@ -403,7 +403,7 @@ bool Amf3Reader::readObject(Value& out, int depth)
             return fail(u"no record of class %1 could be made"_s.arg(traits.className));
         out = Value(record);
         remember(out);
-        return readMembers(traits, depth, [&](int sealed, const QString& name, Value&& value) {
+        return readMembers(traits, depth, [&](int sealed, const QString& name, const Value& value) {
             const int field = sealed >= 0 ? traits.fieldIndex[static_cast<std::size_t>(sealed)] : cls->indexOf(name);
             if (field < 0)
                 return true; // a member the record does not have
@@ -417,8 +417,8 @@ bool Amf3Reader::readObject(Value& out, int depth)
     out = Value(object);
     remember(out);
     object->reserve(traits.sealed.size());
-    return readMembers(traits, depth, [&](int, const QString& name, Value&& value) {
-        object->insert(name, std::move(value));
+    return readMembers(traits, depth, [&](int, const QString& name, const Value& value) {
+        object->insert(name, value);
         return true;
     });
 }
@@ -429,13 +429,13 @@ template <typename Store> bool Amf3Reader::readMembers(const Traits& traits, int
         // Texts are most members: made straight into the value handed on.
         if (m_in.peek() == String) {
             m_in.skip(1);
-            const QString* text = readStringRef();
-            if (!text || !store(static_cast<int>(i), traits.sealed[i], Value(*text)))
+            const Value* text = readStringValue();
+            if (!text || !store(static_cast<int>(i), traits.sealed[i], *text))
                 return false;
             continue;
         }
         Value member;
-        if (!readValue(member, depth + 1) || !store(static_cast<int>(i), traits.sealed[i], std::move(member)))
+        if (!readValue(member, depth + 1) || !store(static_cast<int>(i), traits.sealed[i], member))
             return false;
     }
     if (!traits.dynamic)
@@ -447,7 +447,7 @@ template <typename Store> bool Amf3Reader::readMembers(const Traits& traits, int
         if (key.isEmpty())
             return true;
         Value member;
-        if (!readValue(member, depth + 1) || !store(-1, key, std::move(member)))
+        if (!readValue(member, depth + 1) || !store(-1, key, member))
             return false;
     }
 }

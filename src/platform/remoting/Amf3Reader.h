@@ -60,15 +60,17 @@ private:
     bool readValue(model::Value& out, int depth);
     bool readU29(std::uint32_t& out);
     bool readString(QString& out);
-    // The string in the table (or the empty one): valid until the reader is reset.
-    const QString* readStringRef();
+    // The string as a text value in the table (or the empty one): valid until the reader is reset.
+    // Handing on the table's value saves a count of the shared text per member.
+    const model::Value* readStringValue();
     bool readObjectReference(std::uint32_t header, model::Value& out);
     bool readTraits(std::uint32_t header, std::size_t& index);
     bool readObject(model::Value& out, int depth);
     bool readArray(model::Value& out, int depth);
     bool readVector(std::uint8_t marker, model::Value& out, int depth);
     bool readDictionary(model::Value& out, int depth);
-    // The sealed members (with their index) and then the dynamic ones (index -1), to store(index, name, value).
+    // The sealed members (with their index) and then the dynamic ones (index -1), to store(index, name, value);
+    // the value lives only for that call.
     template <typename Store> bool readMembers(const Traits& traits, int depth, Store&& store);
     bool readExternal(const Traits& traits, model::Value& out, int depth);
     bool readSmallMessage(External kind, model::ValueObject& message, int depth);
@@ -84,7 +86,7 @@ private:
     AmfInput& m_in;
     const DecodeLimits& m_limits;
     QString m_error;
-    std::deque<QString> m_strings; // a deque: readStringRef() hands out references into it
+    std::deque<model::Value> m_strings; // texts; a deque: readStringValue() hands out references into it
     std::vector<model::Value> m_objects;
     std::vector<bool> m_complete; // per object: read to its end
 

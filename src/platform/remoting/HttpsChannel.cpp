@@ -56,6 +56,14 @@ QNetworkAccessManager& sharedManager(const QList<QSslCertificate>& cas)
     return *slot;
 }
 
+// The id each gateway gave this process, by endpoint: a later channel to the same gateway
+// introduces itself with it instead of asking for a new one.
+std::map<QString, QString>& knownIds()
+{
+    static std::map<QString, QString> ids;
+    return ids;
+}
+
 QString newMessageId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -148,6 +156,9 @@ void HttpsChannel::startPing()
     m_pinging = true;
     CommandMessage ping = CommandMessage::clientPing(newMessageId());
     ping.headers.insert(QString::fromUtf16(messagefields::DSEndpoint), model::Value::null());
+    const auto known = knownIds().find(m_endpoint.toString());
+    if (known != knownIds().end())
+        ping.headers.insert(QString::fromUtf16(messagefields::DSId), known->second);
     post(ping.toValue(), [this](Channel::Outcome outcome) { pingAnswered(std::move(outcome)); });
 }
 
@@ -164,8 +175,10 @@ void HttpsChannel::pingAnswered(Channel::Outcome outcome)
     m_pinged = true;
     const auto& ack = std::get<AcknowledgeMessage>(outcome);
     const model::Value id = ack.headers.value(messagefields::DSId);
-    if (id.isText() && !id.toText().isEmpty())
+    if (id.isText() && !id.toText().isEmpty()) {
         m_dsId = id.toText();
+        knownIds()[m_endpoint.toString()] = *m_dsId;
+    }
     for (Queued& call : queued)
         send(std::move(call.message), std::move(call.done));
 }

@@ -23,7 +23,8 @@ namespace platform::remoting {
 
 // The channel over HTTPS (or HTTP, for the built-in default endpoint): each call is one POST of an
 // AMF packet (application/x-amf) to the endpoint, never blocking. Before its first call the channel
-// pings the gateway once to learn the client id it then sends in the DSId header of every message.
+// pings the gateway once to learn the client id it then sends in the DSId header of every message
+// (a later channel to the same endpoint pings with the id this process was given).
 // Certificates are always verified, against the system's CAs plus the extra ones configured.
 // A transfer that stalls longer than the time-out, a refused or failed connection, a refused
 // certificate, an HTTP status other than 200, an error message and a reply that cannot be decoded

@@ -17,7 +17,7 @@ namespace platform::remoting {
 //         {
 //             VOCheques::_initRemoteClassAlias();
 //             client().setOperations({
-//                 {u"getCheque"_s, ResultElementType{&VOCheques::recordClass()}}, // a list of VOCheques
+//                 {u"getCheque"_s, ResultElementType{&VOCheques::recordType()}}, // a list of VOCheques
 //                 {u"guardaCheque"_s, ResultType::object()},                      // read by key
 //                 {u"validaCheque"_s, ResultType::boolean()},
 //                 // ...

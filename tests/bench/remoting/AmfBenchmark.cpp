@@ -8,6 +8,7 @@
 #include "platform/model/ObservableList.h"
 #include "platform/remoting/AcknowledgeMessage.h"
 #include "platform/remoting/AmfPacketCodec.h"
+#include "platform/remoting/ClassAliasRegistry.h"
 #include "platform/remoting/RemotingMessage.h"
 #include "support/TestHttpsServer.h"
 #include "valueObjects/VOCheques.h"
@@ -125,6 +126,22 @@ void BM_DecodeBranchListReply(benchmark::State& state)
     state.counters["packet_bytes"] = static_cast<double>(reply.size());
 }
 BENCHMARK(BM_DecodeBranchListReply)->Unit(benchmark::kMillisecond);
+
+// The same reply with no class registered: key/value objects instead of records, for the split
+// between reading the format and building the records.
+void BM_DecodeBranchListReplyUntyped(benchmark::State& state)
+{
+    const QByteArray reply = branchListReply();
+    platform::remoting::ClassAliasRegistry::instance().clear();
+    for (auto _ : state) {
+        auto packet = AmfPacketCodec::decode(reply);
+        benchmark::DoNotOptimize(packet);
+        state.PauseTiming();
+        packet = Failure {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DecodeBranchListReplyUntyped)->Unit(benchmark::kMillisecond);
 
 // For comparison: the same reply carried over a reused TLS connection on loopback.
 void BM_LoopbackTlsTransferOfTheReply(benchmark::State& state)

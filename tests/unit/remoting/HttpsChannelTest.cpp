@@ -133,6 +133,15 @@ TEST_F(HttpsChannelTest, PingsOnceThenPostsEachCallOverOneVerifiedConnection)
         EXPECT_EQ(request.headers.value("content-type"), "application/x-amf");
     }
     EXPECT_EQ(server.connectionCount(), 1);
+
+    // Another channel to the same gateway introduces itself with the id this process was given.
+    RemotingClient second;
+    second.setOperations({{u"echo"_s, ResultType::object()}});
+    second.setChannel(trustingChannel(server.url()));
+    responder.setToken(second.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(3));
+    ASSERT_EQ(gateway.pings.size(), 2u);
+    EXPECT_EQ(gateway.pings[1].headers.value(u"DSId").toText(), u"DS-1"_s);
 }
 
 TEST_F(HttpsChannelTest, ACertificateFromAnUntrustedIssuerIsRefused)
