@@ -1,5 +1,8 @@
 #include "Trunel.h"
 
+#include <QDebug>
+
+#include "platform/remoting/HttpsChannel.h"
 #include "platform/ui/ApplicationServices.h"
 #include "platform/ui/Stage.h"
 #include "skins/ImagenFondo.h"
@@ -13,11 +16,24 @@ Trunel::Trunel(platform::ui::ApplicationServices& services, QWidget* parent)
     setFirstView(platform::ui::viewFactory<TrunelHomeView>());
     setSplashScreenScaleMode(platform::ui::SplashScreenScaleMode::Letterbox);
     services.setVersion(QString::fromUtf16(TRUNEL_VERSION));
+    trustInstallationCertificates();
     stylesInit();
     connect(this, &NavigatorApplication::addedToStage, this, &Trunel::onAddedToStage);
 }
 
 Trunel::~Trunel() = default;
+
+// An installation may trust its gateway through its own CA (the demo does); the system's CAs stay trusted.
+void Trunel::trustInstallationCertificates()
+{
+    static bool done = false;
+    const QString path = QString::fromUtf16(TRUNEL_SETTING_EXTRA_CA_FILE);
+    if (done || path.isEmpty())
+        return;
+    done = true;
+    if (const auto error = platform::remoting::HttpsChannel::addDefaultCaCertificatesFromFile(path))
+        qWarning().noquote() << *error;
+}
 
 void Trunel::stylesInit()
 {

@@ -33,6 +33,7 @@ protected:
     void backKeyHandler() override;
 
 private:
+    static void trustInstallationCertificates();
     void stylesInit();
     void onAddedToStage();
     void checkForOrientationChange();
