@@ -1,4 +1,5 @@
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -302,6 +303,41 @@ TEST(ServiceProxies, OfferEveryOperationOfTheGatewayWithItsWireName)
         for (const auto& op : proxy->client().operations())
             EXPECT_EQ(op.name(), allCalls()[i++].operation);
     }
+}
+
+TEST(ServiceProxies, DeclareTheResultOfEveryOperation)
+{
+    using platform::remoting::ResultType;
+    struct Declared
+    {
+        ResultType::Kind kind;
+        const platform::model::RecordClass* recordClass;
+        const platform::model::RecordClass* elementType;
+    };
+    // Every operation not named here answers a plain result object read by key.
+    const std::map<QString, Declared> typedResults {
+        {u"authenticateUser"_s, {ResultType::Kind::Record, &VOUsuario::recordType(), nullptr}},
+        {u"getSucursalEmpresa"_s, {ResultType::Kind::Object, nullptr, &VOSucursal::recordType()}},
+        {u"getCuentaDepositoBancoEmpresa"_s, {ResultType::Kind::Object, nullptr, &VOCuentaDeposito::recordType()}},
+        {u"getCheque"_s, {ResultType::Kind::Object, nullptr, &VOCheques::recordType()}},
+        {u"getChequeTodo"_s, {ResultType::Kind::Record, &Array::recordType(), nullptr}},
+        {u"validaCheque"_s, {ResultType::Kind::Boolean, nullptr, nullptr}},
+        {u"getDeposito"_s, {ResultType::Kind::Object, nullptr, &VODeposito::recordType()}},
+    };
+    Proxies p;
+    std::size_t typed = 0;
+    for (const auto* proxy : std::initializer_list<const platform::remoting::RemoteObject*> {
+             &p.myLogin, &p.sucursal, &p.cuentaDeposito, &p.cheques, &p.deposito}) {
+        for (const auto& op : proxy->client().operations()) {
+            const auto it = typedResults.find(op.name());
+            const Declared expected = it == typedResults.end() ? Declared {ResultType::Kind::Object, nullptr, nullptr}
+                                                               : (++typed, it->second);
+            EXPECT_EQ(op.resultType().kind(), expected.kind) << op.name().toStdString();
+            EXPECT_EQ(op.resultType().recordClass(), expected.recordClass) << op.name().toStdString();
+            EXPECT_EQ(op.resultElementType(), expected.elementType) << op.name().toStdString();
+        }
+    }
+    EXPECT_EQ(typed, typedResults.size());
 }
 
 TEST_P(ServiceProxyCall, SendsItsOperationWithTheArgumentsInOrderAndUnchanged)
