@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -16,6 +15,13 @@
 
 namespace {
 
+// Each test may run alone (CTest runs them one by one, in any order), so each makes the folder itself.
+bool saveScreenshot(const QImage& shot, const QString& name)
+{
+    const QString dir = QStringLiteral(TRUNEL_SCREENSHOT_DIR);
+    return QDir().mkpath(dir) && shot.save(dir + u'/' + name, "PNG");
+}
+
 // Renders the shell with a message open, for people to look at (written next to the build).
 TEST(ShellScreenshotTest, TheShellWithTheAlertOpenRendersAsExpected)
 {
@@ -30,9 +36,7 @@ TEST(ShellScreenshotTest, TheShellWithTheAlertOpenRendersAsExpected)
     EXPECT_EQ(shot.pixelColor(pop.topLeft() + QPoint(30, 12)), CustomPopComponent::backgroundColor);
     EXPECT_NE(shot.pixelColor(5, 5), CustomPopComponent::backgroundColor) << "the screen shows around it";
 
-    const QString path = QStringLiteral(TRUNEL_SCREENSHOT_DIR "/shell-popup.png");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    EXPECT_TRUE(shot.save(path, "PNG"));
+    EXPECT_TRUE(saveScreenshot(shot, QStringLiteral("shell-popup.png")));
 }
 
 // A landscape screen with a framed panel dressed by the style sheet, a label and a skinned button.
@@ -63,7 +67,7 @@ TEST(ShellScreenshotTest, AFramedPanelOnALandscapeScreenRendersAsExpected)
     const QPoint panelCentre = screen->skGrupo->mapTo(&shell.stage, screen->skGrupo->rect().center());
     EXPECT_GT(shot.pixelColor(panelCentre).lightness(), 230) << "the panel is drawn light";
     EXPECT_LT(shot.pixelColor(4, 4).lightness(), 120) << "on the dark background";
-    EXPECT_TRUE(shot.save(QStringLiteral(TRUNEL_SCREENSHOT_DIR "/landscape-panel.png"), "PNG"));
+    EXPECT_TRUE(saveScreenshot(shot, QStringLiteral("landscape-panel.png")));
 }
 
 } // namespace
