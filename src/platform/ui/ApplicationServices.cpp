@@ -1,5 +1,7 @@
 #include "platform/ui/ApplicationServices.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -26,8 +28,8 @@ ApplicationServices::Options ApplicationServices::Options::manual(DeviceProfile 
 
 ApplicationServices::ApplicationServices(Options options, QObject* parent)
     : QObject(parent)
-    , m_options(options)
-    , m_frames(options.frameInterval)
+    , m_options(std::move(options))
+    , m_frames(m_options.frameInterval)
 {
     if (m_options.idleTimer) {
         m_idleTimer.setInterval(idleTickInterval);

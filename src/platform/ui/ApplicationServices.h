@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "platform/device/Devices.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/FrameClock.h"
 #include "platform/ui/IdleEvent.h"
@@ -30,6 +31,7 @@ public:
     struct Options
     {
         DeviceProfile device;
+        device::Devices devices; // empty factories: the real devices
         std::optional<std::chrono::milliseconds> frameInterval; // none: frames stepped by hand
         bool idleTimer = false; // false: idle ticks stepped by hand
         bool quitOnExit = false; // false: exit() is only recorded
@@ -43,6 +45,7 @@ public:
 
     [[nodiscard]] FrameClock& frames() { return m_frames; }
     [[nodiscard]] const DeviceProfile& device() const { return m_options.device; }
+    [[nodiscard]] const device::Devices& devices() const { return m_options.devices; }
 
     // The application's version, as its build declares it.
     [[nodiscard]] const QString& version() const { return m_version; }
