@@ -45,7 +45,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRUNEL
     -DTRUNEL_FRASE_CLAVE="$(cat "$passphrase_file")" \
     -DTRUNEL_URL_MIRELT="https://www.example.com/" \
     -DTRUNEL_URL_MONITOR="https://127.0.0.1:$port/" \
-    -DTRUNEL_EXTRA_CA_FILE="$certs/ca.pem" >/dev/null
+    -DTRUNEL_EXTRA_CA_FILE="$certs/ca.pem" \
+    -DTRUNEL_CAMERA=synthetic >/dev/null
 cmake --build "$build" -j "$(($(nproc) < 6 ? $(nproc) : 6))" --target trunel trunel-gateway
 
 gateway_bin="$(find "$build" -name trunel-gateway -type f -perm -u+x | head -n 1)"
