@@ -1,5 +1,10 @@
 #include "views/TrunelGetCheque.h"
 
+#include <cmath>
+#include <limits>
+
+#include <QEvent>
+
 #include "comp/CustomPopComponent.h"
 #include "platform/device/Camera.h"
 #include "platform/device/VideoDisplay.h"
@@ -14,6 +19,7 @@
 #include "skins/SkinButtonEnviar.h"
 #include "skins/SkinButtonTomar.h"
 #include "valueObjects/VOCheques.h"
+#include "valueObjects/VODeposito.h"
 
 using platform::model::Value;
 using platform::ui::Group;
@@ -37,6 +43,61 @@ QString part(const QString& text, qsizetype from, qsizetype count)
     QString p = text.mid(from, count);
     return p.isNull() ? QStringLiteral("") : p;
 }
+
+// Amounts have at most two decimals: the running total is kept to cents so that no binary drift adds up.
+double toCents(double amount)
+{
+    return std::round(amount * 100) / 100;
+}
+
+// A number as the status line writes it: whole numbers without a decimal part.
+QString digits(double n)
+{
+    if (std::isfinite(n) && n == std::trunc(n) && std::abs(n) < 1e15)
+        return QString::number(static_cast<qint64>(n));
+    return QString::number(n, 'g', 15);
+}
+
+// resultado.codigo is 0, given as a number or as its digits.
+bool succeeded(const Value& reply)
+{
+    const Value codigo = reply.get(u"resultado").get(u"codigo");
+    if (codigo.isNumber())
+        return codigo.toNumber() == 0;
+    bool ok = false;
+    return codigo.isText() && codigo.toText().trimmed().toDouble(&ok) == 0 && ok;
+}
+
+QString detalle(const Value& reply)
+{
+    const Value d = reply.get(u"resultado").get(u"detalle");
+    if (d.isText())
+        return d.toText();
+    return d.isNumber() ? digits(d.toNumber()) : QString();
+}
+
+// The deposit number of a header reply: a number above 0, or none.
+std::optional<double> depositNumber(const Value& reply)
+{
+    const Value n = reply.get(u"nu_seq_depost");
+    double v = std::numeric_limits<double>::quiet_NaN();
+    if (n.isNumber()) {
+        v = n.toNumber();
+    } else if (n.isText()) {
+        bool ok = false;
+        v = n.toText().trimmed().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    if (!std::isfinite(v) || v <= 0)
+        return std::nullopt;
+    return v;
+}
+
+const QString sinNumero = QStringLiteral("la respuesta no trae el número del depósito");
+const QString falloInsertar = QStringLiteral("No pudo insertar Depósito. Error: ");
+const QString falloActualizar = QStringLiteral("No pudo actualizar Depósito. Error: ");
+const QString falloCheque = QStringLiteral("Error Guardando Cheque: ");
 
 // A text value, or null for any other kind.
 Q_NEVER_INLINE std::optional<QString> optionalText(const Value& value)
@@ -83,6 +144,15 @@ TrunelGetCheque::TrunelGetCheque(platform::ui::ViewNavigator& navigator)
     connect(btn_Y2, &QAbstractButton::clicked, this, [this] { setSize2(u"arriba"); });
     connect(imageView, &Group::clicked, this, &TrunelGetCheque::vistaPrevia);
     connect(imgPrevia, &Group::clicked, this, &TrunelGetCheque::vistaNormal);
+    connect(btnGuardar, &QAbstractButton::clicked, this, &TrunelGetCheque::guardar);
+
+    guardaDepositoResult.onResult().subscribe([this](const auto& e) { guardaDepositoResult_resultHandler(e); });
+    actualizaEncabezadoResult.onResult().subscribe(
+        [this](const auto& e) { actualizaEncabezadoResult_resultHandler(e); });
+    guardaChequeResult.onResult().subscribe([this](const auto& e) { guardaChequeResult_resultHandler(e); });
+    for (platform::remoting::CallResponder* r :
+        {&guardaDepositoResult, &actualizaEncabezadoResult, &guardaChequeResult})
+        r->onFault().subscribe([this](const auto& e) { faultListener(e); });
 }
 
 TrunelGetCheque::~TrunelGetCheque()
@@ -513,4 +583,191 @@ void TrunelGetCheque::fillCheque()
     c->set_co_devolc_cheq(std::nullopt);
     c->set_tx_serial_disco(optionalText(datosCheque.get(u"param").get(u"macAddress")));
     chequeActual = std::move(c);
+}
+
+// ---- sending the deposit header and the cheque
+
+QString TrunelGetCheque::matrizCarga(const QDateTime& at, const QString& coEmprsa, const QString& coSucurs)
+{
+    const auto last4 = [](const QString& code) { return QString(u"0000" + code).right(4); };
+    return QString::number(at.date().year()) + at.toString(QStringLiteral("MMddHHmmsszzz")) + last4(coEmprsa)
+        + last4(coSucurs);
+}
+
+void TrunelGetCheque::guardar()
+{
+    if (m_sending || !chequeActual)
+        return;
+    m_sending = true;
+    biProceso->show();
+    btnGuardar->hide();
+
+    const Value param = datosCheque.get(u"param");
+    auto encabezado = std::make_shared<valueObjects::VODeposito>();
+    encabezado->set_nu_cta_depost(optionalText(datosCheque.get(u"ctaDeposito")));
+    encabezado->set_co_banco(optionalText(datosCheque.get(u"banco")));
+    encabezado->set_ca_chequs(cantCheques);
+    encabezado->set_mo_chequs(toCents(totMonto + chequeActual->mo_cheq()));
+    encabezado->set_co_usuar(optionalText(param.get(u"usuario")));
+    encabezado->set_fe_regist_usuar(optionalText(param.get(u"fe_regist_usuar")));
+    encabezado->set_co_emprsa(optionalText(param.get(u"co_emprsa")));
+    encabezado->set_co_sucurs(optionalText(param.get(u"co_sucurs")));
+    encabezado->set_nu_matriz_transm(QStringLiteral("mov"));
+    encabezado->set_nu_matriz_carga(matrizCarga(QDateTime::currentDateTime(),
+        encabezado->co_emprsa().value_or(QString()), encabezado->co_sucurs().value_or(QString())));
+    encabezado->set_nu_matriz_relacn(QStringLiteral(""));
+    if (nroSeqDeposito == 0) {
+        guardaDeposito(encabezado, QStringLiteral(""));
+    } else {
+        encabezado->set_nu_seq_depost(nroSeqDeposito);
+        actualizaEncabezado(encabezado, QStringLiteral(""));
+    }
+}
+
+void TrunelGetCheque::guardaDeposito(
+    const std::shared_ptr<valueObjects::VODeposito>& encabezado, const QString& parametro)
+{
+    guardaDepositoResult.setToken(deposito.guardaDeposito(Value(encabezado), parametro));
+}
+
+void TrunelGetCheque::actualizaEncabezado(
+    const std::shared_ptr<valueObjects::VODeposito>& encabezado, const QString& parametro)
+{
+    actualizaEncabezadoResult.setToken(deposito.actualizaEncabezado(Value(encabezado), parametro));
+}
+
+void TrunelGetCheque::guardaCheque(const std::shared_ptr<valueObjects::VOCheques>& cheque,
+    const std::optional<QByteArray>& anverso, const std::optional<QByteArray>& reverso, const QString& parametro)
+{
+    const auto bytes = [](const std::optional<QByteArray>& b) { return b ? Value::bytes(*b) : Value::null(); };
+    guardaChequeResult.setToken(cheques.guardaCheque(cheque, bytes(anverso), bytes(reverso), parametro));
+}
+
+std::optional<double> TrunelGetCheque::acceptedDeposit(const Value& reply, const QString& fallo)
+{
+    if (!succeeded(reply)) {
+        sendFailed(fallo + detalle(reply));
+        return std::nullopt;
+    }
+    const std::optional<double> n = depositNumber(reply);
+    if (!n)
+        sendFailed(fallo + sinNumero);
+    return n;
+}
+
+void TrunelGetCheque::guardaDepositoResult_resultHandler(const platform::remoting::ResultEvent& event)
+{
+    const std::optional<double> n = acceptedDeposit(event.result, falloInsertar);
+    if (!n)
+        return;
+    nroSeqDeposito = *n;
+    ParameterManager::getInstance().setParameter(QStringLiteral("nroSeqDeposito"), nroSeqDeposito);
+    lbMsj->setText(u"Guardando Depósito: " + digits(nroSeqDeposito));
+    lbMsj->show();
+    sendCheque();
+}
+
+void TrunelGetCheque::actualizaEncabezadoResult_resultHandler(const platform::remoting::ResultEvent& event)
+{
+    const std::optional<double> n = acceptedDeposit(event.result, falloActualizar);
+    if (!n)
+        return;
+    lbMsj->setText(u"Actualizando Depósito: " + digits(nroSeqDeposito));
+    lbMsj->show();
+    if (*n != nroSeqDeposito) {
+        // The gateway put the cheque into another deposit: that one is open now, with this cheque first.
+        ParameterManager& store = ParameterManager::getInstance();
+        nroSeqDeposito = *n;
+        store.setParameter(QStringLiteral("nroSeqDeposito"), nroSeqDeposito);
+        lbMsj->setText(u"Guardando Depósito: " + digits(nroSeqDeposito));
+        cantCheques = 1;
+        totMonto = 0;
+        store.setParameter(QStringLiteral("cantCheques"), cantCheques);
+        store.setParameter(QStringLiteral("totMonto"), totMonto);
+    }
+    sendCheque();
+}
+
+void TrunelGetCheque::sendCheque()
+{
+    chequeActual->set_nu_seq_depost(nroSeqDeposito);
+    chequeActual->set_in_origen_captra(QStringLiteral("M"));
+    guardaCheque(chequeActual, imgByteArr, imgByteArr2, QStringLiteral(""));
+}
+
+void TrunelGetCheque::guardaChequeResult_resultHandler(const platform::remoting::ResultEvent& event)
+{
+    if (!succeeded(event.result)) {
+        sendFailed(falloCheque + detalle(event.result));
+        imageView->clear();
+        return;
+    }
+    lbMsj->setText(QStringLiteral("Actualización Exitosa"));
+    guardandoFrente = true;
+    imageView->clear();
+    for (QWidget* w : {static_cast<QWidget*>(imageHolder), static_cast<QWidget*>(imageCrop),
+             static_cast<QWidget*>(compUI), static_cast<QWidget*>(rect)})
+        if (w)
+            w->hide();
+    imgByteArr.reset();
+    imgByteArr2.reset();
+
+    totMonto = toCents(totMonto + chequeActual->mo_cheq());
+    cantCheques = cantCheques + 1;
+    ParameterManager& store = ParameterManager::getInstance();
+    store.setParameter(QStringLiteral("cantCheques"), cantCheques);
+    store.setParameter(QStringLiteral("totMonto"), totMonto);
+
+    btnGuardar->hide();
+    lbCheque->setText(QStringLiteral("FRENTE"));
+    imgEnfocar->show();
+    biProceso->hide();
+    const bool conCuenta = !datosCheque.get(u"cuenta").toText().isEmpty();
+    const bool here = isActive();
+    sendEnded();
+    if (conCuenta && here) {
+        services().reclaimMemory();
+        navigator().popView();
+    }
+    imageView->clear();
+}
+
+void TrunelGetCheque::faultListener(const platform::remoting::FaultEvent& event)
+{
+    // The fault says what failed; the user can send again without photographing the cheque again.
+    const QString operation = event.token ? event.token->operationName() : QString();
+    const QString& prefix = operation == u"guardaDeposito" ? falloInsertar
+        : operation == u"actualizaEncabezado"              ? falloActualizar
+                                                           : falloCheque;
+    sendFailed(prefix + event.fault.faultString);
+}
+
+void TrunelGetCheque::sendFailed(const QString& text)
+{
+    btnGuardar->show();
+    biProceso->hide();
+    lbMsj->setText(text);
+    lbMsj->show();
+    if (isActive())
+        msj(text);
+    imageView->clear();
+    sendEnded();
+}
+
+void TrunelGetCheque::sendEnded()
+{
+    m_sending = false;
+    if (m_deleteWhenSent)
+        deleteLater();
+}
+
+bool TrunelGetCheque::event(QEvent* e)
+{
+    // Left while a send is under way: the screen stays, hidden, for the replies of the chain, which
+    // still count the cheque in the store.
+    if (e->type() == QEvent::DeferredDelete && m_sending) {
+        m_deleteWhenSent = true;
+        return true;
+    }
+    return View::event(e);
 }

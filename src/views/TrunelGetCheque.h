@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QLabel>
 #include <QMetaObject>
@@ -11,12 +12,15 @@
 
 #include "platform/media/JpegEncoder.h"
 #include "platform/model/Value.h"
+#include "platform/remoting/CallResponder.h"
 #include "platform/ui/BusyIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Group.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/SkinnableContainer.h"
 #include "platform/ui/View.h"
+#include "services/cheques/Cheques.h"
+#include "services/deposito/Deposito.h"
 
 class CustomPopComponent;
 
@@ -27,6 +31,7 @@ class VideoDisplay;
 
 namespace valueObjects {
 class VOCheques;
+class VODeposito;
 } // namespace valueObjects
 
 // The capture and send screen: the camera's live view with a guide, the take of each side of the
@@ -44,6 +49,11 @@ public:
 
     explicit TrunelGetCheque(platform::ui::ViewNavigator& navigator);
     ~TrunelGetCheque() override;
+
+    // The load identifier of a deposit header sent at a moment: the local date and time to the
+    // millisecond, then the last four characters of the company and of the branch code, each padded
+    // with zeros in front ("0000" for a code with no value).
+    [[nodiscard]] static QString matrizCarga(const QDateTime& at, const QString& coEmprsa, const QString& coSucurs);
 
     // The 673 by 302 copy of the current crop, scaled with independent factors and smoothing.
     [[nodiscard]] QImage drawScaled() const;
@@ -71,6 +81,15 @@ public:
     [[nodiscard]] const std::optional<QByteArray>& backPicture() const { return imgByteArr2; }
     [[nodiscard]] const std::shared_ptr<valueObjects::VOCheques>& cheque() const { return chequeActual; }
     [[nodiscard]] bool capturingFront() const { return guardandoFrente; }
+    struct Counters
+    {
+        double nroSeqDeposito = 0;
+        double cantCheques = 0;
+        double totMonto = 0;
+    };
+    [[nodiscard]] Counters counters() const { return {nroSeqDeposito, cantCheques, totMonto}; }
+    // A send is under way: from the tap on the send button to the reply that ends it.
+    [[nodiscard]] bool sending() const { return m_sending; }
     [[nodiscard]] platform::device::Camera* activeCamera() const { return camera.get(); }
     [[nodiscard]] platform::device::VideoDisplay* liveView() const { return video; }
     [[nodiscard]] platform::ui::Group* guide() const { return rect; }
@@ -101,8 +120,29 @@ public:
     platform::ui::Image* imgOvrana = nullptr;
     platform::ui::Image* imgLogoBanco = nullptr;
 
+protected:
+    bool event(QEvent* event) override;
+
+    void guardaDeposito(const std::shared_ptr<valueObjects::VODeposito>& encabezado, const QString& parametro);
+    void actualizaEncabezado(const std::shared_ptr<valueObjects::VODeposito>& encabezado, const QString& parametro);
+    void guardaCheque(const std::shared_ptr<valueObjects::VOCheques>& cheque, const std::optional<QByteArray>& anverso,
+        const std::optional<QByteArray>& reverso, const QString& parametro);
+
 private:
     void layOut();
+
+    void guardar();
+    void guardaDepositoResult_resultHandler(const platform::remoting::ResultEvent& event);
+    void actualizaEncabezadoResult_resultHandler(const platform::remoting::ResultEvent& event);
+    void guardaChequeResult_resultHandler(const platform::remoting::ResultEvent& event);
+    void faultListener(const platform::remoting::FaultEvent& event);
+    // A header reply that names no deposit, a refusal or a fault: the send button comes back and the
+    // pictures and the record stay for a retry.
+    void sendFailed(const QString& text);
+    void sendEnded();
+    // The deposit number of a header reply with code 0; otherwise the send fails with the words given.
+    std::optional<double> acceptedDeposit(const platform::model::Value& reply, const QString& fallo);
+    void sendCheque();
 
     void initNew();
     void destruir();
@@ -159,6 +199,14 @@ private:
     double nroSeqDeposito = 0;
     double cantCheques = 1;
     double totMonto = 0;
+
+    Cheques cheques;
+    Deposito deposito;
+    platform::remoting::CallResponder guardaDepositoResult;
+    platform::remoting::CallResponder actualizaEncabezadoResult;
+    platform::remoting::CallResponder guardaChequeResult;
+    bool m_sending = false;
+    bool m_deleteWhenSent = false; // left during a send: the screen goes once the chain has ended
 
     QMetaObject::Connection m_keyListener;
 };
