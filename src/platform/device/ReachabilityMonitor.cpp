@@ -60,7 +60,7 @@ void UrlMonitor::start()
 void UrlMonitor::poll()
 {
     if (m_reply)
-        return; // the last request has not ended yet: it ends within the interval
+        return; // the last request has not ended yet
     if (!url().isValid() || (url().scheme() != u"https" && url().scheme() != u"http")) {
         found(false);
         return;
@@ -68,7 +68,7 @@ void UrlMonitor::poll()
     if (!m_manager)
         m_manager = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url());
-    request.setTransferTimeout(static_cast<int>(m_interval.count()));
+    request.setTransferTimeout(static_cast<int>(requestTimeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (url().scheme() == u"https") {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();

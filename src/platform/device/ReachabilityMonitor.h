@@ -49,7 +49,7 @@ private:
 
 // Asks the address with a HEAD request at a fixed interval, over TLS verified against the system's
 // CAs and the extra ones the installation trusts. Any HTTP answer counts as reachable; a refused
-// connection or certificate, a failed look-up or no answer within the interval does not.
+// connection or certificate, a failed look-up or no answer within the request time-out does not.
 class UrlMonitor final : public ReachabilityMonitor
 {
     Q_OBJECT
@@ -57,6 +57,7 @@ class UrlMonitor final : public ReachabilityMonitor
 
 public:
     static constexpr std::chrono::milliseconds defaultInterval {5000};
+    static constexpr std::chrono::milliseconds requestTimeout {4000};
 
     explicit UrlMonitor(QUrl url, std::chrono::milliseconds interval = defaultInterval, QObject* parent = nullptr);
     ~UrlMonitor() override;
