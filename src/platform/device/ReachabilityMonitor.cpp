@@ -70,6 +70,8 @@ void UrlMonitor::poll()
     QNetworkRequest request(url());
     request.setTransferTimeout(static_cast<int>(requestTimeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A fresh connection per poll: a server that answers a HEAD with a body cannot spoil the next answer.
+    request.setRawHeader("Connection", "close");
     if (url().scheme() == u"https") {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);

@@ -37,7 +37,8 @@ protected:
             TestHttpsServer::Response response;
             response.status = m_status;
             response.close = m_down;
-            response.contentType = "text/html";
+            response.contentType = "text/plain";
+            response.body = m_body;
             return response;
         });
     }
@@ -52,12 +53,14 @@ protected:
     TestHttpsServer m_server;
     int m_status = 200;
     bool m_down = false;
+    QByteArray m_body;
 };
 
 TEST_F(UrlMonitorTest, AnyHttpAnswerOverATrustedCertificateIsReachable)
 {
     HttpsChannel::addDefaultCaCertificates(TestHttpsServer::caCertificates());
     m_status = 404;
+    m_body = "Not Found\n"; // some servers answer a HEAD with a body all the same
     UrlMonitor monitor(m_server.url(u"/"_s), 20ms);
     QSignalSpy spy(&monitor, &ReachabilityMonitor::status);
     monitor.start();
