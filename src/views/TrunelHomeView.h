@@ -46,8 +46,7 @@ class TrunelHomeView final : public platform::ui::View
 
 public:
     // Messages of failures that have no message of their own.
-    static inline const QString signInFailedMessage
-        = QStringLiteral("No se pudo iniciar sesión: no hay comunicación con el servidor. Intente de nuevo.");
+    static inline const QString signInFailedMessage = QStringLiteral("No se pudo iniciar la sesión. Intente de nuevo.");
     static inline const QString noExpiryMessage
         = QStringLiteral("Su clave no tiene fecha de vencimiento. Comuníquese con el banco.");
     static inline const QString branchFailedMessage = QStringLiteral("Error cargando Sucursal");
