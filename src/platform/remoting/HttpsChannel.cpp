@@ -113,6 +113,11 @@ std::optional<QString> HttpsChannel::addDefaultCaCertificatesFromFile(const QStr
     return std::nullopt;
 }
 
+QList<QSslCertificate> HttpsChannel::defaultCaCertificates()
+{
+    return defaults().cas;
+}
+
 void HttpsChannel::clearDefaultCaCertificates()
 {
     defaults().cas.clear();

@@ -57,6 +57,8 @@ public:
     // Reads PEM certificates from a file; answers an error text when none can be read.
     [[nodiscard]] static std::optional<QString> addDefaultCaCertificatesFromFile(const QString& path);
     static void clearDefaultCaCertificates();
+    // The extra CA certificates configured so far (other TLS clients of the app trust the same).
+    [[nodiscard]] static QList<QSslCertificate> defaultCaCertificates();
     static void setDefaultTransferTimeout(std::chrono::milliseconds timeout);
     [[nodiscard]] static std::chrono::milliseconds defaultTransferTimeout();
 
