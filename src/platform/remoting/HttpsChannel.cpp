@@ -86,9 +86,13 @@ HttpsChannel::~HttpsChannel() = default;
 std::shared_ptr<HttpsChannel> HttpsChannel::shared(const QUrl& endpoint)
 {
     static std::map<QString, std::shared_ptr<HttpsChannel>> channels;
-    static bool cleanUp = false;
-    if (!std::exchange(cleanUp, true) && QCoreApplication::instance()) {
-        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { channels.clear(); });
+    static bool cleanUpAdded = false;
+    if (!std::exchange(cleanUpAdded, true)) {
+        // Closed with the application object, while its event loop still exists.
+        qAddPostRoutine([] {
+            channels.clear();
+            cleanUpAdded = false;
+        });
     }
     // Channels made with other settings are not shared with this one.
     const QString key = u"%1 %2 %3 %4"_s.arg(endpoint.toString(), QString::fromLatin1(caKey(defaults().cas)))
