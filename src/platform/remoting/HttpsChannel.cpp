@@ -185,7 +185,8 @@ void HttpsChannel::startPing()
     const auto known = knownIds().find(m_endpoint.toString());
     if (known != knownIds().end())
         ping.headers.insert(QString::fromUtf16(messagefields::DSId), known->second);
-    post(ping.toValue(), [this](Channel::Outcome outcome) { pingAnswered(std::move(outcome)); });
+    post(
+        ping.toValue(), [this](Channel::Outcome outcome) { pingAnswered(std::move(outcome)); }, true);
 }
 
 void HttpsChannel::pingAnswered(Channel::Outcome outcome)
@@ -218,7 +219,7 @@ void HttpsChannel::send(RemotingMessage message, Done done)
     post(message.toValue(), std::move(done));
 }
 
-void HttpsChannel::post(const model::Value& message, ReplyHandler handler)
+void HttpsChannel::post(const model::Value& message, ReplyHandler handler, bool ping)
 {
     const QString responseUri = u"/%1"_s.arg(m_nextResponse++);
     AmfPacket packet;
@@ -248,7 +249,7 @@ void HttpsChannel::post(const model::Value& message, ReplyHandler handler)
     QByteArray request;
     request.reserve(head.size() + body.size());
     request.append(head).append(body);
-    m_posts.push_back({std::move(request), responseUri, std::move(handler)});
+    m_posts.push_back({std::move(request), responseUri, std::move(handler), ping});
     dispatch();
 }
 
@@ -314,7 +315,9 @@ Channel::Outcome HttpsChannel::outcomeOf(const Post& post, HttpClientConnection:
     const QString where = m_endpoint.toString(QUrl::RemoveUserInfo);
     if (auto* error = std::get_if<HttpClientConnection::Error>(&outcome)) {
         // Once the request went out, only the user may call again: the gateway may have done the work.
-        const QString mayHaveReceived = u"; the server may have received the call"_s;
+        // (The calls waiting for a ping were not sent.)
+        const QString mayHaveReceived
+            = error->requestWritten && !post.ping ? u"; the server may have received the call"_s : QString();
         switch (error->failure) {
         case Failure::Connect:
             return fault(
@@ -327,8 +330,7 @@ Channel::Outcome HttpsChannel::outcomeOf(const Post& post, HttpClientConnection:
                 u"%1: %2"_s.arg(where, error->detail));
         case Failure::Stalled:
         case Failure::DeadlinePassed:
-            return fault(faultcodes::RequestTimeout,
-                u"The request timed out"_s + (error->requestWritten ? mayHaveReceived : QString()),
+            return fault(faultcodes::RequestTimeout, u"The request timed out"_s + mayHaveReceived,
                 u"%1 from %2"_s.arg(error->detail, where));
         case Failure::TooLarge:
             return fault(faultcodes::MalformedReply, u"The reply is too large"_s,

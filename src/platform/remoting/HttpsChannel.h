@@ -89,13 +89,14 @@ private:
         QByteArray request;
         QString responseUri;
         ReplyHandler handler;
+        bool ping = false;
     };
 
     void startPing();
     void pingAnswered(Channel::Outcome outcome);
     void send(RemotingMessage message, Done done);
     // Posts one message and hands its acknowledgement or fault to the handler.
-    void post(const model::Value& message, ReplyHandler handler);
+    void post(const model::Value& message, ReplyHandler handler, bool ping = false);
     // Starts the waiting posts on connections that are free, opening new ones up to the limit.
     void dispatch();
     HttpClientConnection* freeConnection();
