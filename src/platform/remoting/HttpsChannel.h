@@ -67,7 +67,8 @@ public:
     static std::shared_ptr<HttpsChannel> shared(const QUrl& endpoint);
 
     // Process-wide configuration, set by the app at start and by tests: CA certificates trusted by
-    // every channel made afterwards, and their transfer time-out (60 s unless set).
+    // every channel made afterwards, their transfer time-out (60 s unless set) and their call
+    // deadline (120 s unless set).
     static void addDefaultCaCertificates(const QList<QSslCertificate>& certificates);
     // Reads PEM certificates from a file; answers an error text when none can be read.
     [[nodiscard]] static std::optional<QString> addDefaultCaCertificatesFromFile(const QString& path);
