@@ -507,4 +507,34 @@ TEST_F(HttpsChannelTest, ClientsOfOneEndpointShareOneChannel)
     EXPECT_EQ(server.connectionCount(), 1);
 }
 
+// The built-in endpoint is plain HTTP: the same request goes out on a TCP connection.
+TEST_F(HttpsChannelTest, PostsOverPlainHttpToAnHttpEndpoint)
+{
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));
+    QByteArray received;
+    QObject::connect(&plain, &QTcpServer::newConnection, &plain, [&] {
+        QTcpSocket* socket = plain.nextPendingConnection();
+        QObject::connect(socket, &QIODevice::readyRead, socket, [&received, socket] {
+            received += socket->readAll();
+            const qsizetype end = received.indexOf("\r\n\r\n");
+            const qsizetype length
+                = received.mid(received.indexOf("Content-Length: ") + 16).split('\r').value(0).toLongLong();
+            if (end > 0 && received.size() == end + 4 + length)
+                socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+        });
+    });
+    client.setChannel(
+        std::make_unique<HttpsChannel>(QUrl(u"http://127.0.0.1:%1/Trunel/gateway.php"_s.arg(plain.serverPort()))));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].faultCode, QString::fromUtf16(faultcodes::CallFailed));
+    EXPECT_EQ(faults[0].faultString, u"HTTP status 503"_s);
+    EXPECT_TRUE(received.startsWith("POST /Trunel/gateway.php HTTP/1.1\r\n")) << received.left(200).toStdString();
+    EXPECT_TRUE(
+        received.contains(QByteArray("\r\nHost: 127.0.0.1:" + QByteArray::number(plain.serverPort()) + "\r\n")));
+    EXPECT_TRUE(received.contains("\r\nContent-Type: application/x-amf\r\n"));
+}
+
 } // namespace
