@@ -7,7 +7,7 @@
 namespace gateway {
 
 HttpConnection::HttpConnection(
-    QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch, int idleTimeoutMs, QObject* parent)
+    QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch, Timeouts timeouts, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_reader(limits)
@@ -18,8 +18,11 @@ HttpConnection::HttpConnection(
     // back-pressure instead of a growing buffer here.
     m_socket->setReadBufferSize(kReadBufferBytes);
     m_idleTimer.setSingleShot(true);
-    m_idleTimer.setInterval(idleTimeoutMs);
+    m_idleTimer.setInterval(timeouts.idleMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnection::close);
+    m_requestTimer.setSingleShot(true);
+    m_requestTimer.setInterval(timeouts.requestMs);
+    connect(&m_requestTimer, &QTimer::timeout, this, &HttpConnection::requestTimedOut);
     connect(m_socket, &QSslSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(m_socket, &QSslSocket::disconnected, this, &HttpConnection::finish);
     connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
@@ -37,7 +40,6 @@ void HttpConnection::onReadyRead()
 {
     if (m_closing || m_awaitingReply)
         return;
-    m_idleTimer.start();
     processBuffered();
 }
 
@@ -47,8 +49,16 @@ void HttpConnection::processBuffered()
         if (m_socket->bytesAvailable() > 0)
             m_reader.feed(m_socket->readAll());
         const HttpRequestReader::State state = m_reader.resume();
-        if (state == HttpRequestReader::State::NeedMore)
+        if (state == HttpRequestReader::State::NeedMore) {
+            // The deadline runs from a request's first byte; later bytes do not move it.
+            if (m_reader.inRequest() && !m_requestTimer.isActive()) {
+                m_idleTimer.stop();
+                m_requestTimer.start();
+            }
             return;
+        }
+        m_requestTimer.stop();
+        m_idleTimer.stop();
         if (state == HttpRequestReader::State::Failed) {
             const auto& failure = m_reader.failure();
             answer(HttpReply::plain(failure.status, failure.reason + '\n'), false);
@@ -75,9 +85,23 @@ void HttpConnection::answer(const HttpReply& reply, bool keepAlive)
     if (m_closing)
         return;
     m_socket->write(reply.serialize(keepAlive));
-    m_idleTimer.start();
     if (!keepAlive)
         close();
+    else
+        waitForNextRequest();
+}
+
+void HttpConnection::waitForNextRequest()
+{
+    m_requestTimer.stop();
+    m_idleTimer.start();
+}
+
+void HttpConnection::requestTimedOut()
+{
+    if (m_closing || m_awaitingReply)
+        return;
+    answer(HttpReply::plain(408, "Request Timeout\n"), false);
 }
 
 void HttpConnection::close()
@@ -86,6 +110,7 @@ void HttpConnection::close()
         return;
     m_closing = true;
     m_idleTimer.stop();
+    m_requestTimer.stop();
     // Written bytes are flushed before the TLS connection goes down.
     m_socket->disconnectFromHost();
     if (m_socket->state() == QAbstractSocket::UnconnectedState)
@@ -99,6 +124,7 @@ void HttpConnection::finish()
     m_finished = true;
     m_closing = true;
     m_idleTimer.stop();
+    m_requestTimer.stop();
     emit finished();
 }
 

@@ -15,7 +15,8 @@ class QSslSocket;
 namespace gateway {
 
 // One kept-alive client connection: reads requests one after the other and answers each in turn.
-// A request that cannot be read is answered with its HTTP status and the connection is closed.
+// A request that cannot be read is answered with its HTTP status and the connection is closed, and
+// so is one that is not read whole by its deadline (408).
 class HttpConnection final : public QObject
 {
     Q_OBJECT
@@ -26,8 +27,15 @@ public:
     // Called for every request that was read whole; it answers through the callback, now or later.
     using Dispatch = std::function<void(const HttpRequest&, Respond)>;
 
+    struct Timeouts
+    {
+        int idleMs = 60'000; // between requests on a kept-alive connection
+        int requestMs = 30'000; // from a request's first byte until it is read whole, however it trickles in
+    };
+
+    // Takes the socket over, encrypted.
     HttpConnection(
-        QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch, int idleTimeoutMs, QObject* parent);
+        QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch, Timeouts timeouts, QObject* parent);
     ~HttpConnection() override;
 
 signals:
@@ -40,6 +48,8 @@ private:
     void onReadyRead();
     void processBuffered();
     void answer(const HttpReply& reply, bool keepAlive);
+    void requestTimedOut();
+    void waitForNextRequest();
     void close();
     void finish();
 
@@ -47,6 +57,7 @@ private:
     HttpRequestReader m_reader;
     Dispatch m_dispatch;
     QTimer m_idleTimer;
+    QTimer m_requestTimer;
     bool m_awaitingReply = false;
     bool m_closing = false;
     bool m_finished = false;

@@ -43,6 +43,8 @@ public:
     HttpRequest takeRequest();
     [[nodiscard]] const Failure& failure() const { return m_failure; }
     [[nodiscard]] bool hasBufferedBytes() const { return !m_buffer.isEmpty(); }
+    // Whether a request has begun arriving and is not read whole yet.
+    [[nodiscard]] bool inRequest() const { return m_state == State::NeedMore && (m_head || !m_buffer.isEmpty()); }
 
 private:
     State fail(int status, const char* reason);

@@ -19,6 +19,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The value of a store call that must not fail.
+template <typename T> T stored(gateway::GatewayStore::Result<T> result)
+{
+    EXPECT_TRUE(result.ok()) << result.error().toStdString();
+    return result.ok() ? std::move(result).value() : T {};
+}
+
 // The credential cipher is tested on its own; here a marked text stands for an encrypted one.
 QString fakeEncrypt(const QString& clear)
 {
@@ -132,7 +139,11 @@ TEST_F(GatewayOperationsTest, SignInAnswersTheUserWithAToken)
     EXPECT_EQ(user.get(u"co_emprsa").toText(), u"0815"_s);
     EXPECT_EQ(user.get(u"co_sucurs").toText(), u"0001"_s);
     EXPECT_FALSE(user.get(u"fe_expirc_clave").isNullish());
-    EXPECT_FALSE(user.asObject()->contains(u"tx_clave"));
+    // Every member of the record goes out; the password members stay null.
+    EXPECT_EQ(user.asObject()->size(), 24u);
+    EXPECT_TRUE(user.asObject()->contains(u"tx_clave"));
+    EXPECT_TRUE(user.get(u"tx_clave").isNullish());
+    EXPECT_TRUE(user.get(u"tx_salt").isNullish());
 }
 
 struct SignInCase
@@ -155,7 +166,8 @@ TEST_P(GatewayOperationsSignIn, AnswersTheCodeOfEachOutcome)
     EXPECT_EQ(user.asObject()->alias(), u"VOUsuario"_s);
     if (c.codigo != 0) {
         EXPECT_FALSE(user.get(u"resultado").get(u"detalle").toText().isEmpty());
-        EXPECT_FALSE(user.asObject()->contains(u"co_emprsa"));
+        EXPECT_EQ(user.asObject()->size(), 24u);
+        EXPECT_TRUE(user.get(u"co_emprsa").isNullish());
     }
 }
 
@@ -234,7 +246,7 @@ TEST_F(GatewayOperationsTest, CreatesAndUpdatesDepositHeaders)
         {header({{u"nu_seq_depost"_s, Value(n)}, {u"mo_chequs"_s, Value(300.5)}}), text({})});
     EXPECT_EQ(codigo(updated), 0);
     EXPECT_EQ(updated.get(u"nu_seq_depost").toNumber(), n);
-    EXPECT_DOUBLE_EQ(m_store.deposits(n).front()[1].second.toDouble(), 300.5);
+    EXPECT_DOUBLE_EQ(stored(m_store.deposits(n)).front()[1].second.toDouble(), 300.5);
 
     // A deposit the bank has closed meanwhile: the update opens another one and names it.
     ASSERT_TRUE(m_store.closeDeposit(n));
@@ -287,7 +299,7 @@ TEST_P(GatewayOperationsPictures, RefusesAndStoresNothing)
         = reply(u"Cheques"_s, u"guardaCheque"_s, {cheque(deposit), GetParam().front, GetParam().back, text({})});
     EXPECT_NE(codigo(refused), 0);
     EXPECT_FALSE(refused.get(u"resultado").get(u"detalle").toText().isEmpty());
-    EXPECT_TRUE(m_store.cheques(deposit).empty());
+    EXPECT_TRUE(stored(m_store.cheques(deposit)).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GatewayOperationsPictures,
@@ -304,7 +316,7 @@ TEST_F(GatewayOperationsTest, RefusesAChequeOutsideAnOpenDeposit)
     EXPECT_NE(codigo(reply(u"Cheques"_s, u"guardaCheque"_s, {cheque(deposit + 1), jpeg(), jpeg(), text({})})), 0);
     ASSERT_TRUE(m_store.closeDeposit(deposit));
     EXPECT_NE(codigo(reply(u"Cheques"_s, u"guardaCheque"_s, {cheque(deposit), jpeg(), jpeg(), text({})})), 0);
-    EXPECT_TRUE(m_store.cheques(deposit).empty());
+    EXPECT_TRUE(stored(m_store.cheques(deposit)).empty());
 }
 
 struct NotOfferedCase

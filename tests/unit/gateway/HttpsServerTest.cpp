@@ -35,8 +35,9 @@ protected:
         QString error;
         auto tls = HttpsServer::loadIdentity(TestCertificates::certFile(), TestCertificates::keyFile(), error);
         ASSERT_TRUE(tls) << error.toStdString();
-        HttpsServer::Options options {
-            .path = "/Kestra/gateway.php", .limits = {.maxHeaderBytes = 4096, .maxBodyBytes = 1024}};
+        HttpsServer::Options options;
+        options.path = "/Kestra/gateway.php";
+        options.limits = {.maxHeaderBytes = 4096, .maxBodyBytes = 1024};
         m_server = std::make_unique<HttpsServer>(
             *tls, options, [this](const HttpRequest& request, HttpConnection::Respond respond) {
                 m_bodies.push_back(request.body);
