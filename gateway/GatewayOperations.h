@@ -45,7 +45,7 @@ public:
         qint64 sessionTtlMs = 30 * 60 * 1000;
         qsizetype maxPictureBytes = 2 * 1024 * 1024;
         int passwordIterations = PasswordHash::kDefaultIterations; // of the stand-in hash for unknown users
-        int maxSignInsInFlight = 16; // beyond, a sign-in answers a busy fault at once
+        int maxSignInsInFlight = 64; // beyond, a sign-in answers a busy fault at once
     };
 
     // Result codes of this gateway.

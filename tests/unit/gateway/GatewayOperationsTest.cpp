@@ -2,11 +2,17 @@
 
 #include <memory>
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "DemoData.h"
+#include "valueObjects/VOCuentaDeposito.h"
+#include "valueObjects/VOSucursal.h"
+#include "valueObjects/VOUsuario.h"
 
 using gateway::GatewayOperations;
 using gateway::GatewayStore;
@@ -389,4 +395,103 @@ TEST_F(GatewayOperationsTest, ScriptsAnswerInsteadOfTheStoreUntilCleared)
     m_ops->clearScripts();
     EXPECT_EQ(codigo(reply(u"Deposito"_s, u"guardaDeposito"_s, {header(), text({})})), 0);
     EXPECT_EQ(m_ops->delayFor(u"guardaDeposito"_s), 0);
+}
+
+// A store whose statements fail answers faults, never an empty or negative answer.
+struct BrokenStoreCase
+{
+    const char* name;
+    const char* droppedTable;
+    QString service;
+    QString operation;
+    std::function<ValueList()> arguments;
+};
+
+class GatewayOperationsBrokenStore : public GatewayOperationsTest, public ::testing::WithParamInterface<BrokenStoreCase>
+{ };
+
+TEST_P(GatewayOperationsBrokenStore, AnswersAFault)
+{
+    const auto& c = GetParam();
+    {
+        // Another connection breaks the schema under the gateway's feet.
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"breaker"_s);
+        db.setDatabaseName(m_dir.filePath(u"g.sqlite"_s));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(u"PRAGMA foreign_keys = OFF"_s));
+        ASSERT_TRUE(query.exec(u"DROP TABLE %1"_s.arg(QString::fromLatin1(c.droppedTable))))
+            << query.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(u"breaker"_s);
+    const auto outcome = call(c.service, c.operation, c.arguments());
+    const auto* fault = std::get_if<GatewayOperations::Fault>(&outcome);
+    ASSERT_NE(fault, nullptr) << std::get<Value>(outcome).describe().toStdString();
+    EXPECT_EQ(fault->faultCode, u"Server.Processing"_s);
+    // The statement's error text stays in the gateway.
+    EXPECT_FALSE(fault->faultString.contains(QString::fromLatin1(c.droppedTable)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GatewayOperationsBrokenStore,
+    ::testing::Values(BrokenStoreCase {"Branches", "sucursal", u"Sucursal"_s, u"getSucursalEmpresa"_s,
+                          [] {
+                              return ValueList {text(u"0815"_s), text(u"0"_s)};
+                          }},
+        BrokenStoreCase {"BranchDetail", "sucursal", u"Sucursal"_s, u"getDetalleSucursal"_s,
+            [] {
+                return ValueList {text(u"0815"_s), text(u"0001"_s), text(u"0"_s)};
+            }},
+        BrokenStoreCase {"Accounts", "cuenta_deposito", u"CuentaDeposito"_s, u"getCuentaDepositoBancoEmpresa"_s,
+            [] {
+                return ValueList {text(u"0457"_s), text(u"0815"_s), text(u"0001"_s), text(u"0"_s)};
+            }},
+        BrokenStoreCase {"ChequeCheck", "cheque", u"Cheques"_s, u"validaCheque"_s,
+            [] {
+                return ValueList {typed(u"VOCheques"_s, {{u"co_banco"_s, text(u"0457"_s)}})};
+            }},
+        BrokenStoreCase {"Cheques", "cheque", u"Cheques"_s, u"getCheque"_s,
+            [] {
+                return ValueList {Value(1), text(u"0"_s), text(u"0"_s)};
+            }},
+        BrokenStoreCase {"Deposits", "deposito", u"Deposito"_s, u"getDeposito"_s,
+            [] {
+                return ValueList {Value(1), text(u"0"_s)};
+            }},
+        BrokenStoreCase {
+            "Logout", "sesion", u"MyLogin"_s, u"logoutUser"_s, [] { return ValueList {text(u"cajero"_s)}; }},
+        // A session check that cannot run lets nobody in.
+        BrokenStoreCase {"SessionCheck", "sesion", u"MyLogin"_s, u"authenticateUser"_s,
+            [] {
+                return ValueList {text(u"enc:cajero"_s), text(u"enc:"_s + kPassword), text(u"0457"_s)};
+            }},
+        BrokenStoreCase {"UserLookup", "usuario", u"MyLogin"_s, u"authenticateUser"_s,
+            [] {
+                return ValueList {text(u"enc:cajero"_s), text(u"enc:"_s + kPassword), text(u"0457"_s)};
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every record goes out with every member the app's record class has, nulls included.
+TEST_F(GatewayOperationsTest, SendsEveryMemberOfEachRecord)
+{
+    const auto memberNames = [](const Value& object) {
+        std::vector<QString> names;
+        for (const auto& [name, value] : object.asObject()->members())
+            names.push_back(name);
+        return names;
+    };
+    const auto fieldNames = [](const platform::model::RecordClass& recordClass) {
+        std::vector<QString> names;
+        for (const auto& field : recordClass.fields)
+            names.push_back(field.name);
+        return names;
+    };
+    const auto first = [](const Value& list) { return list.asList()->front(); };
+    const auto& user = valueObjects::VOUsuario::create()->recordClass();
+    EXPECT_EQ(memberNames(signIn(u"gerente"_s, kPassword)), fieldNames(user));
+    EXPECT_EQ(memberNames(signIn(u"gerente"_s, u"mala"_s)), fieldNames(user));
+    EXPECT_EQ(memberNames(first(reply(u"Sucursal"_s, u"getSucursalEmpresa"_s, {text(u"0815"_s), text(u"0"_s)}))),
+        fieldNames(valueObjects::VOSucursal::create()->recordClass()));
+    EXPECT_EQ(memberNames(first(reply(u"CuentaDeposito"_s, u"getCuentaDepositoBancoEmpresa"_s,
+                  {text(u"0457"_s), text(u"0815"_s), text(u"0001"_s), text(u"0"_s)}))),
+        fieldNames(valueObjects::VOCuentaDeposito::create()->recordClass()));
 }
