@@ -25,6 +25,12 @@ HttpConnection::HttpConnection(
     connect(&m_requestTimer, &QTimer::timeout, this, &HttpConnection::requestTimedOut);
     connect(m_socket, &QSslSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(m_socket, &QSslSocket::disconnected, this, &HttpConnection::finish);
+    connect(m_socket, &QSslSocket::bytesWritten, this, [this] {
+        if (m_writeBlocked && m_socket->bytesToWrite() <= kWriteBacklogBytes) {
+            m_writeBlocked = false;
+            processBuffered();
+        }
+    });
     connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error != QAbstractSocket::RemoteHostClosedError)
             close();
@@ -38,14 +44,14 @@ HttpConnection::~HttpConnection() = default;
 
 void HttpConnection::onReadyRead()
 {
-    if (m_closing || m_awaitingReply)
+    if (m_closing || m_awaitingReply || m_writeBlocked)
         return;
     processBuffered();
 }
 
 void HttpConnection::processBuffered()
 {
-    while (!m_closing && !m_awaitingReply) {
+    while (!m_closing && !m_awaitingReply && !m_writeBlocked) {
         if (m_socket->bytesAvailable() > 0)
             m_reader.feed(m_socket->readAll());
         const HttpRequestReader::State state = m_reader.resume();
@@ -75,7 +81,7 @@ void HttpConnection::processBuffered()
             self->m_awaitingReply = false;
             self->answer(reply, keepAlive);
             if (!self->m_closing)
-                QMetaObject::invokeMethod(self, &HttpConnection::processBuffered, Qt::QueuedConnection);
+                self->readOnWhenWritten();
         });
     }
 }
@@ -97,6 +103,17 @@ void HttpConnection::waitForNextRequest()
     m_idleTimer.start();
 }
 
+void HttpConnection::readOnWhenWritten()
+{
+    // A client that sends requests without reading the replies meets back-pressure, not a growing
+    // buffer here; if it stops reading altogether the idle time cuts it.
+    if (m_socket->bytesToWrite() > kWriteBacklogBytes) {
+        m_writeBlocked = true;
+        return;
+    }
+    QMetaObject::invokeMethod(this, &HttpConnection::processBuffered, Qt::QueuedConnection);
+}
+
 void HttpConnection::requestTimedOut()
 {
     if (m_closing || m_awaitingReply)
@@ -111,7 +128,12 @@ void HttpConnection::close()
     m_closing = true;
     m_idleTimer.stop();
     m_requestTimer.stop();
-    // Written bytes are flushed before the TLS connection goes down.
+    // Written bytes are flushed before the TLS connection goes down, unless the client never reads them.
+    QTimer::singleShot(kCloseGraceMs, this, [this] {
+        if (!m_finished)
+            m_socket->abort();
+        finish();
+    });
     m_socket->disconnectFromHost();
     if (m_socket->state() == QAbstractSocket::UnconnectedState)
         finish();

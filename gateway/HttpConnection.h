@@ -44,12 +44,17 @@ signals:
 
 private:
     static constexpr qint64 kReadBufferBytes = 256 * 1024;
+    // Replies the client has not read yet beyond which no further request is read.
+    static constexpr qint64 kWriteBacklogBytes = 1024 * 1024;
+    // How long a closing connection may take to flush before it is cut.
+    static constexpr int kCloseGraceMs = 5'000;
 
     void onReadyRead();
     void processBuffered();
     void answer(const HttpReply& reply, bool keepAlive);
     void requestTimedOut();
     void waitForNextRequest();
+    void readOnWhenWritten();
     void close();
     void finish();
 
@@ -59,6 +64,7 @@ private:
     QTimer m_idleTimer;
     QTimer m_requestTimer;
     bool m_awaitingReply = false;
+    bool m_writeBlocked = false; // the client does not read its replies
     bool m_closing = false;
     bool m_finished = false;
     quint64 m_requestSerial = 0;

@@ -1,5 +1,7 @@
 #include "GatewayStore.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -203,4 +205,27 @@ TEST(PasswordHash, UsesTheDefaultWorkFactorAndAFreshSalt)
     gateway::PasswordHash broken = hash;
     broken.iterations = 0;
     EXPECT_FALSE(broken.matches(u"clave ñ"_s));
+}
+
+TEST(GatewayStoreFile, IsReadableByItsOwnerOnlyNewOrOld)
+{
+    const auto mode = [](const QString& path) {
+        struct stat status
+        { };
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 0777 : 0777u;
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fresh = dir.filePath(u"new.sqlite"_s);
+    {
+        GatewayStore store;
+        ASSERT_FALSE(store.open(fresh, 1000));
+        EXPECT_EQ(mode(fresh), 0600u);
+    }
+    // A store left world-readable by an older gateway is narrowed when it is opened.
+    ASSERT_TRUE(QFile::setPermissions(
+        fresh, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    GatewayStore store;
+    ASSERT_FALSE(store.open(fresh, 1000));
+    EXPECT_EQ(mode(fresh), 0600u);
 }
