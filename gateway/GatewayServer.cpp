@@ -63,6 +63,7 @@ std::optional<QString> GatewayServer::start(Config config)
     options.timeouts = {.idleMs = m_config.idleTimeoutMs, .requestMs = m_config.requestTimeoutMs};
     options.handshakeTimeoutMs = m_config.handshakeTimeoutMs;
     options.maxConnections = m_config.maxConnections;
+    options.maxHeldBodyBytes = m_config.maxHeldRequestBytes;
     m_https = std::make_unique<HttpsServer>(*tls, options,
         [this](const HttpRequest& request, HttpConnection::Respond respond) { handle(request, respond); });
     if (auto listenError = m_https->listen(m_config.port)) {

@@ -46,6 +46,7 @@ public:
         int requestTimeoutMs = 30'000; // for one request to arrive whole
         int idleTimeoutMs = 60'000; // between requests on a kept-alive connection
         int maxConnections = 128;
+        qsizetype maxHeldRequestBytes = 128 * 1024 * 1024; // of all requests arriving at once
         int maxSignInsInFlight = 64;
         // How many of the latest remoting calls receivedCalls() keeps; none (0) unless a test asks.
         std::size_t recordedCallsKept = 0;

@@ -6,12 +6,13 @@
 
 namespace gateway {
 
-HttpConnection::HttpConnection(
-    QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch, Timeouts timeouts, QObject* parent)
+HttpConnection::HttpConnection(QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch,
+    Timeouts timeouts, std::shared_ptr<BodyBudget> budget, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_reader(limits)
     , m_dispatch(std::move(dispatch))
+    , m_budget(std::move(budget))
 {
     m_socket->setParent(this);
     // While a reply is pending nothing more is read, so a client that keeps sending meets TCP's
@@ -40,7 +41,29 @@ HttpConnection::HttpConnection(
         QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
 
-HttpConnection::~HttpConnection() = default;
+HttpConnection::~HttpConnection()
+{
+    releaseBody();
+}
+
+bool HttpConnection::reserveBody()
+{
+    const qsizetype wanted = m_reader.expectedBodyBytes();
+    if (!m_budget || m_reservedBodyBytes > 0 || wanted == 0)
+        return true;
+    if (m_budget->limit > 0 && m_budget->held + wanted > m_budget->limit)
+        return false;
+    m_budget->held += wanted;
+    m_reservedBodyBytes = wanted;
+    return true;
+}
+
+void HttpConnection::releaseBody()
+{
+    if (m_budget)
+        m_budget->held -= m_reservedBodyBytes;
+    m_reservedBodyBytes = 0;
+}
 
 void HttpConnection::onReadyRead()
 {
@@ -61,8 +84,11 @@ void HttpConnection::processBuffered()
                 m_idleTimer.stop();
                 m_requestTimer.start();
             }
+            if (!reserveBody())
+                answer(HttpReply::plain(503, "Service Unavailable: too many requests in progress\n"), false);
             return;
         }
+        releaseBody();
         m_requestTimer.stop();
         m_idleTimer.stop();
         if (state == HttpRequestReader::State::Failed) {
@@ -145,6 +171,7 @@ void HttpConnection::finish()
         return;
     m_finished = true;
     m_closing = true;
+    releaseBody();
     m_idleTimer.stop();
     m_requestTimer.stop();
     emit finished();

@@ -27,6 +27,14 @@ public:
     // Called for every request that was read whole; it answers through the callback, now or later.
     using Dispatch = std::function<void(const HttpRequest&, Respond)>;
 
+    // The bytes of request bodies that all connections together may hold while they arrive; a
+    // request that would go past it is refused with 503 before its body is read.
+    struct BodyBudget
+    {
+        qsizetype limit = 0; // none when 0
+        qsizetype held = 0;
+    };
+
     struct Timeouts
     {
         int idleMs = 60'000; // between requests on a kept-alive connection
@@ -34,8 +42,8 @@ public:
     };
 
     // Takes the socket over, encrypted.
-    HttpConnection(
-        QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch, Timeouts timeouts, QObject* parent);
+    HttpConnection(QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch, Timeouts timeouts,
+        std::shared_ptr<BodyBudget> budget, QObject* parent);
     ~HttpConnection() override;
 
 signals:
@@ -55,6 +63,8 @@ private:
     void requestTimedOut();
     void waitForNextRequest();
     void readOnWhenWritten();
+    bool reserveBody();
+    void releaseBody();
     void close();
     void finish();
 
@@ -63,6 +73,8 @@ private:
     Dispatch m_dispatch;
     QTimer m_idleTimer;
     QTimer m_requestTimer;
+    std::shared_ptr<BodyBudget> m_budget; // may be null
+    qsizetype m_reservedBodyBytes = 0;
     bool m_awaitingReply = false;
     bool m_writeBlocked = false; // the client does not read its replies
     bool m_closing = false;

@@ -67,6 +67,8 @@ HttpsServer::HttpsServer(QSslConfiguration tls, Options options, HttpConnection:
     , m_options(std::move(options))
     , m_handler(std::move(handler))
     , m_listener(std::make_unique<Listener>(*this))
+    , m_bodyBudget(
+          std::make_shared<HttpConnection::BodyBudget>(HttpConnection::BodyBudget {m_options.maxHeldBodyBytes, 0}))
 {
     m_tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients authenticate by their sign-in, not by certificate
     m_tls.setProtocol(QSsl::TlsV1_2OrLater);
@@ -149,7 +151,7 @@ void HttpsServer::handOver(QSslSocket* socket)
         return;
     }
     auto dispatch = [this](const HttpRequest& request, HttpConnection::Respond respond) { route(request, respond); };
-    auto* connection = new HttpConnection(socket, m_options.limits, dispatch, m_options.timeouts, this);
+    auto* connection = new HttpConnection(socket, m_options.limits, dispatch, m_options.timeouts, m_bodyBudget, this);
     ++m_openConnections;
     connect(connection, &HttpConnection::finished, this, [this, connection] {
         --m_openConnections;

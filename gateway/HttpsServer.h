@@ -21,7 +21,8 @@ namespace gateway {
 // deadline, so aborted, silent or slow handshakes hold nothing for long and never stop accepting.
 // Beyond `maxConnections` served connections a client gets, after its handshake, 503 with
 // `Connection: close`; beyond twice that many sockets in all (handshakes included) a connection is
-// closed as soon as it is accepted.
+// closed as soon as it is accepted. A request whose body would take the bodies arriving at once
+// past `maxHeldBodyBytes` gets 503 before its body is read.
 class HttpsServer final : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,7 @@ public:
         HttpConnection::Timeouts timeouts;
         int handshakeTimeoutMs = 5'000;
         int maxConnections = 128;
+        qsizetype maxHeldBodyBytes = 128 * 1024 * 1024; // of all requests arriving at once
     };
 
     // The server side of TLS from a PEM certificate (chain) and an unencrypted PEM key; the error
@@ -51,6 +53,8 @@ public:
     // Connections past their handshake that are being served.
     [[nodiscard]] int openConnections() const { return m_openConnections; }
     [[nodiscard]] int handshakesInProgress() const { return static_cast<int>(m_handshakes.size()); }
+    // The body bytes the requests now arriving have announced.
+    [[nodiscard]] qsizetype heldBodyBytes() const { return m_bodyBudget->held; }
 
 private:
     class Listener;
@@ -67,6 +71,7 @@ private:
     HttpConnection::Dispatch m_handler;
     std::unique_ptr<Listener> m_listener;
     std::unordered_map<QSslSocket*, QTimer*> m_handshakes; // socket -> its handshake deadline
+    std::shared_ptr<HttpConnection::BodyBudget> m_bodyBudget;
     int m_openConnections = 0;
     int m_refusing = 0;
 };

@@ -186,9 +186,11 @@ TEST(GatewayHostileClient, ServesAnotherClientWhileAPacketOfSignInsIsHashed)
 
     attacker.send(amfPost(remotingPacket(signIns)));
     other.send(amfPost(remotingPacket({branches()})));
-    // The other client's reply comes while the sign-ins (each a full password hash) still run.
+    // The other client's reply comes while the sign-ins (each a full password hash) still run:
+    // nothing of the sign-ins' reply has arrived yet.
     const auto served = other.read(30'000);
     EXPECT_EQ(served.status, 200);
+    EXPECT_FALSE(attacker.hasUnreadBytes());
     const auto refused = attacker.read(60'000);
     ASSERT_EQ(refused.status, 200);
     const auto packet = platform::remoting::AmfPacketCodec::decode(refused.body);

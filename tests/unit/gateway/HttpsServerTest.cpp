@@ -151,3 +151,40 @@ TEST_F(HttpsServerTest, ClientWithoutTheCaCannotConnect)
     EXPECT_TRUE(failed);
     EXPECT_FALSE(socket.isEncrypted());
 }
+
+TEST(HttpsServerBudget, RefusesABodyThatWouldGoPastWhatAllArrivingRequestsMayHold)
+{
+    QString error;
+    auto tls = HttpsServer::loadIdentity(TestCertificates::certFile(), TestCertificates::keyFile(), error);
+    ASSERT_TRUE(tls) << error.toStdString();
+    HttpsServer::Options options;
+    options.path = "/Kestra/gateway.php";
+    options.limits = {.maxHeaderBytes = 4096, .maxBodyBytes = 1024};
+    options.maxHeldBodyBytes = 1500;
+    HttpsServer server(*tls, options, [](const HttpRequest& request, HttpConnection::Respond respond) {
+        respond({200, {}, QByteArray::number(request.body.size())});
+    });
+    ASSERT_FALSE(server.listen(0).has_value());
+    const QByteArray head = "POST /Kestra/gateway.php HTTP/1.1\r\nContent-Length: 1000\r\n\r\n";
+
+    RawHttpsClient first;
+    ASSERT_TRUE(first.connectTo(server.port()));
+    first.send(head + QByteArray(10, 'a'));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldBodyBytes() == 1000; }, 10'000));
+
+    RawHttpsClient second;
+    ASSERT_TRUE(second.connectTo(server.port()));
+    second.send(head);
+    const auto refused = second.read();
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_TRUE(refused.closed);
+
+    // Once the first body is whole, its share is free again.
+    first.send(QByteArray(990, 'a'));
+    EXPECT_EQ(first.read().body, "1000");
+    EXPECT_EQ(server.heldBodyBytes(), 0);
+    RawHttpsClient third;
+    ASSERT_TRUE(third.connectTo(server.port()));
+    third.send(head + QByteArray(1000, 'c'));
+    EXPECT_EQ(third.read().status, 200);
+}
