@@ -26,12 +26,14 @@ HttpConnection::HttpConnection(QSslSocket* socket, HttpRequestReader::Limits lim
     connect(&m_requestTimer, &QTimer::timeout, this, &HttpConnection::requestTimedOut);
     connect(m_socket, &QSslSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(m_socket, &QSslSocket::disconnected, this, &HttpConnection::finish);
-    connect(m_socket, &QSslSocket::bytesWritten, this, [this] {
-        if (m_writeBlocked && m_socket->bytesToWrite() <= kWriteBacklogBytes) {
+    const auto written = [this] {
+        if (m_writeBlocked && unsentBytes() <= kWriteBacklogBytes) {
             m_writeBlocked = false;
             processBuffered();
         }
-    });
+    };
+    connect(m_socket, &QSslSocket::bytesWritten, this, written);
+    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, written);
     connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error != QAbstractSocket::RemoteHostClosedError)
             close();
@@ -129,11 +131,17 @@ void HttpConnection::waitForNextRequest()
     m_idleTimer.start();
 }
 
+qint64 HttpConnection::unsentBytes() const
+{
+    // Replies wait both before and after encryption.
+    return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+}
+
 void HttpConnection::readOnWhenWritten()
 {
     // A client that sends requests without reading the replies meets back-pressure, not a growing
     // buffer here; if it stops reading altogether the idle time cuts it.
-    if (m_socket->bytesToWrite() > kWriteBacklogBytes) {
+    if (unsentBytes() > kWriteBacklogBytes) {
         m_writeBlocked = true;
         return;
     }

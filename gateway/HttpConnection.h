@@ -63,6 +63,7 @@ private:
     void requestTimedOut();
     void waitForNextRequest();
     void readOnWhenWritten();
+    [[nodiscard]] qint64 unsentBytes() const;
     bool reserveBody();
     void releaseBody();
     void close();
