@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -494,4 +495,33 @@ TEST_F(GatewayOperationsTest, SendsEveryMemberOfEachRecord)
     EXPECT_EQ(memberNames(first(reply(u"CuentaDeposito"_s, u"getCuentaDepositoBancoEmpresa"_s,
                   {text(u"0457"_s), text(u"0815"_s), text(u"0001"_s), text(u"0"_s)}))),
         fieldNames(valueObjects::VOCuentaDeposito::create()->recordClass()));
+}
+
+TEST_F(GatewayOperationsTest, HashesSignInsOffThisThreadUpToItsCapAndRefusesBeyond)
+{
+    GatewayOperations::Settings settings;
+    settings.decrypt = [](const QString& wire) { return wire.mid(4); };
+    settings.clock = [this] { return m_now; };
+    settings.passwordIterations = 1000;
+    settings.maxSignInsInFlight = 1;
+    m_ops->setSettings(settings);
+    const RemoteCall signIn {u"MyLogin"_s, u"MyLogin"_s, u"authenticateUser"_s,
+        {text(fakeEncrypt(u"cajero"_s)), text(fakeEncrypt(kPassword)), text(u"0457"_s)}};
+
+    std::vector<GatewayOperations::Outcome> outcomes;
+    const auto keep = [&outcomes](GatewayOperations::Outcome outcome) { outcomes.push_back(std::move(outcome)); };
+    m_ops->answer(signIn, keep);
+    // The hash runs elsewhere: nothing is answered before this thread's events run.
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_EQ(m_ops->signInsInFlight(), 1);
+    m_ops->answer(signIn, keep);
+    ASSERT_EQ(outcomes.size(), 1u);
+    const auto* busy = std::get_if<GatewayOperations::Fault>(&outcomes[0]);
+    ASSERT_NE(busy, nullptr);
+    EXPECT_EQ(busy->faultCode, u"Server.Busy"_s);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 2; }, 10'000));
+    ASSERT_TRUE(std::holds_alternative<Value>(outcomes[1]));
+    EXPECT_EQ(codigo(std::get<Value>(outcomes[1])), 0);
+    EXPECT_EQ(m_ops->signInsInFlight(), 0);
 }
