@@ -53,78 +53,118 @@ AmfEndpoint::AmfEndpoint(GatewayOperations& operations, std::function<void(const
     , m_onCall(std::move(onCall))
 { }
 
-AmfEndpoint::Answer AmfEndpoint::handle(QByteArrayView body)
+struct AmfEndpoint::Packet
+{
+    AmfPacket request;
+    AmfPacket reply;
+    std::size_t next = 0;
+    int delayMs = 0;
+    bool waiting = false; // an operation has not answered yet
+    bool suspended = false; // ... and resume() returned to wait for it
+    Done done;
+};
+
+void AmfEndpoint::handle(QByteArrayView body, Done done)
 {
     auto request = AmfPacketCodec::decode(body);
-    if (!request)
-        return {400, "Not an AMF packet: " + request.error().toUtf8() + '\n', 0};
+    if (!request) {
+        done({400, "Not an AMF packet: " + request.error().toUtf8() + '\n', 0});
+        return;
+    }
+    if (request->messages.size() > kMaxMessages) {
+        done({413, "Too many messages in one packet (at most " + QByteArray::number(kMaxMessages) + ")\n", 0});
+        return;
+    }
+    auto packet = std::make_shared<Packet>();
+    packet->request = std::move(request).value();
+    packet->reply.version = 3;
+    packet->done = std::move(done);
+    resume(packet);
+}
 
-    AmfPacket reply;
-    reply.version = 3;
-    int delayMs = 0;
-    int index = 0;
-    for (const AmfMessage& message : request->messages) {
-        ++index;
-        const QString responseUri = message.responseUri.isEmpty() ? u"/%1"_s.arg(index) : message.responseUri;
+void AmfEndpoint::resume(const std::shared_ptr<Packet>& packet)
+{
+    while (packet->next < packet->request.messages.size()) {
+        const AmfMessage& message = packet->request.messages[packet->next++];
+        const QString responseUri = message.responseUri.isEmpty() ? u"/%1"_s.arg(packet->next) : message.responseUri;
+        const auto answerWith = [packet, responseUri](const Value& answer, bool failed) {
+            packet->reply.messages.push_back(
+                {responseUri + (failed ? u"/onStatus"_s : u"/onResult"_s), u"null"_s, answer});
+        };
         // A request body is the argument array holding the one message object.
         Value element = message.body;
         if (const auto list = element.asList(); list && list->size() == 1)
             element = list->front();
         const QString alias = element.isObject() ? element.asObject()->alias() : QString();
 
-        Value answer;
-        bool failed = false;
         if (alias == QStringView(CommandMessage::Alias)) {
             auto command = CommandMessage::fromValue(element);
             if (command && command->operation == CommandMessage::ClientPingOperation) {
                 AcknowledgeMessage ack;
                 answerTo(ack, *command, command->messageId);
                 ack.headers.insert(u"DSId"_s, *ack.clientId);
-                answer = ack.toValue();
+                answerWith(ack.toValue(), false);
             } else {
                 const MessageBase none;
-                answer = errorMessage(command ? static_cast<const MessageBase&>(*command) : none,
-                    command ? command->messageId : QString(), u"Server.Processing"_s,
-                    command ? u"Comando no soportado"_s : command.error())
-                             .toValue();
-                failed = true;
+                answerWith(errorMessage(command ? static_cast<const MessageBase&>(*command) : none,
+                               command ? command->messageId : QString(), u"Server.Processing"_s,
+                               command ? u"Comando no soportado"_s : command.error())
+                               .toValue(),
+                    true);
             }
         } else if (alias == QStringView(RemotingMessage::Alias)) {
             auto remoting = RemotingMessage::fromValue(element);
             if (!remoting) {
-                answer = errorMessage({}, {}, u"Client.Message.Encoding"_s, remoting.error()).toValue();
-                failed = true;
-            } else {
-                RemoteCall call {remoting->destination, remoting->source, remoting->operation, remoting->body};
-                if (m_onCall)
-                    m_onCall(call);
-                delayMs = std::max(delayMs, m_operations.delayFor(call.operation));
-                auto outcome = m_operations.call(call);
+                answerWith(errorMessage({}, {}, u"Client.Message.Encoding"_s, remoting.error()).toValue(), true);
+                continue;
+            }
+            auto sent = std::make_shared<RemotingMessage>(std::move(remoting).value());
+            RemoteCall call {sent->destination, sent->source, sent->operation, sent->body};
+            if (m_onCall)
+                m_onCall(call);
+            packet->delayMs = std::max(packet->delayMs, m_operations.delayFor(call.operation));
+            packet->waiting = true;
+            m_operations.answer(call, [this, packet, sent, answerWith](GatewayOperations::Outcome outcome) {
                 if (auto* fault = std::get_if<GatewayOperations::Fault>(&outcome)) {
-                    answer = errorMessage(
-                        *remoting, remoting->messageId, fault->faultCode, fault->faultString, fault->faultDetail)
-                                 .toValue();
-                    failed = true;
+                    answerWith(
+                        errorMessage(*sent, sent->messageId, fault->faultCode, fault->faultString, fault->faultDetail)
+                            .toValue(),
+                        true);
                 } else {
                     AcknowledgeMessage ack;
-                    answerTo(ack, *remoting, remoting->messageId);
+                    answerTo(ack, *sent, sent->messageId);
                     ack.body = std::get<Value>(std::move(outcome));
-                    answer = ack.toValue();
+                    answerWith(ack.toValue(), false);
                 }
+                packet->waiting = false;
+                if (packet->suspended) {
+                    packet->suspended = false;
+                    resume(packet);
+                }
+            });
+            if (packet->waiting) {
+                packet->suspended = true;
+                return; // the operation's answer resumes the packet
             }
         } else {
-            answer = errorMessage({}, {}, u"Client.Message.Encoding"_s,
-                u"Mensaje no reconocido: %1"_s.arg(alias.isEmpty() ? element.describe().left(80) : alias))
-                         .toValue();
-            failed = true;
+            answerWith(errorMessage({}, {}, u"Client.Message.Encoding"_s,
+                           u"Mensaje no reconocido: %1"_s.arg(alias.isEmpty() ? element.describe().left(80) : alias))
+                           .toValue(),
+                true);
         }
-        reply.messages.push_back({responseUri + (failed ? u"/onStatus"_s : u"/onResult"_s), u"null"_s, answer});
     }
+    finish(packet);
+}
 
-    auto encoded = AmfPacketCodec::encode(reply);
-    if (!encoded)
-        return {500, "Cannot write the reply: " + encoded.error().toUtf8() + '\n', 0};
-    return {200, std::move(encoded).value(), delayMs};
+void AmfEndpoint::finish(const std::shared_ptr<Packet>& packet)
+{
+    Done done = std::move(packet->done);
+    auto encoded = AmfPacketCodec::encode(packet->reply);
+    if (!encoded) {
+        done({500, "Cannot write the reply: " + encoded.error().toUtf8() + '\n', 0});
+        return;
+    }
+    done({200, std::move(encoded).value(), packet->delayMs});
 }
 
 } // namespace gateway

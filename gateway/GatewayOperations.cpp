@@ -1,9 +1,12 @@
 #include "GatewayOperations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include <QDateTime>
+#include <QThread>
+#include <QUuid>
 
 #include "WireValues.h"
 
@@ -31,6 +34,17 @@ Value status(int codigo, const QString& detalle)
     return object({{u"codigo"_s, Value(codigo)}, {u"detalle"_s, Value(detalle)}});
 }
 
+// The statement's error stays in the gateway's log; the client learns only that the call failed.
+GatewayOperations::Fault storeFault(const QString& error)
+{
+    qWarning("trunel-gateway: store error: %s", qUtf8Printable(error));
+    return {u"Server.Processing"_s, u"Error del almacén del servidor"_s, {}};
+}
+
+// A list of typed records, or the store's error as a fault.
+GatewayOperations::Outcome listOr(
+    const GatewayStore::Result<std::vector<GatewayStore::Row>>& rows, const QString& alias);
+
 Value list(const std::vector<GatewayStore::Row>& rows, const QString& alias)
 {
     ValueList items;
@@ -38,6 +52,14 @@ Value list(const std::vector<GatewayStore::Row>& rows, const QString& alias)
     for (const auto& row : rows)
         items.push_back(WireValues::typed(alias, row));
     return Value::list(std::move(items));
+}
+
+GatewayOperations::Outcome listOr(
+    const GatewayStore::Result<std::vector<GatewayStore::Row>>& rows, const QString& alias)
+{
+    if (!rows.ok())
+        return storeFault(rows.error());
+    return list(*rows, alias);
 }
 
 // A deposit or cheque number sent as a number: a positive whole number.
@@ -128,14 +150,29 @@ GatewayOperations::GatewayOperations(GatewayStore& store, Settings settings)
         {u"eliminarDeposito"_s, {2, nullptr}},
         {u"recalculaEncabezado"_s, {2, nullptr}},
     };
+    m_receiver = std::make_unique<QObject>();
+    m_hashPool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     setSettings(std::move(settings));
+}
+
+GatewayOperations::~GatewayOperations()
+{
+    // Hash jobs still running post nothing once the receiver is gone; wait for them first.
+    m_hashPool.waitForDone();
+    m_receiver.reset();
 }
 
 void GatewayOperations::setSettings(Settings settings)
 {
+    const bool iterationsChanged = settings.passwordIterations != m_unknownUserHash.iterations;
     m_settings = std::move(settings);
     if (!m_settings.clock)
         m_settings.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    // Made once, when sign-ins become possible: a sign-in needs the cipher.
+    if (m_settings.decrypt && iterationsChanged) {
+        const QByteArray noise = QUuid::createUuid().toRfc4122();
+        m_unknownUserHash = PasswordHash::make(QString::fromLatin1(noise.toHex()), m_settings.passwordIterations);
+    }
 }
 
 Value GatewayOperations::result(int codigo, const QString& detalle)
@@ -168,9 +205,10 @@ int GatewayOperations::delayFor(const QString& operation) const
     return it == m_scripts.end() ? 0 : it->second.delayMs;
 }
 
-GatewayOperations::Outcome GatewayOperations::call(const RemoteCall& call)
+std::optional<GatewayOperations::Outcome> GatewayOperations::precheck(
+    const RemoteCall& call, const Operation*& op) const
 {
-    const Operation* op = find(call.destination, call.operation);
+    op = find(call.destination, call.operation);
     if (!op) {
         return Fault {u"Server.ResourceUnavailable"_s,
             u"No existe la operación %1.%2"_s.arg(call.destination, call.operation), {}};
@@ -188,30 +226,99 @@ GatewayOperations::Outcome GatewayOperations::call(const RemoteCall& call)
     }
     if (!op->handler)
         return result(kNotOffered, kDetalleNoOfrecida);
+    return std::nullopt;
+}
+
+GatewayOperations::Outcome GatewayOperations::call(const RemoteCall& call)
+{
+    const Operation* op = nullptr;
+    if (auto early = precheck(call, op))
+        return std::move(*early);
     return (this->*(op->handler))(call.arguments);
 }
 
-GatewayOperations::Outcome GatewayOperations::authenticateUser(const ValueList& args)
+void GatewayOperations::answer(const RemoteCall& call, Done done)
 {
-    const auto refuse = [](int codigo, const QString& detalle) {
-        return object({{u"resultado"_s, status(codigo, detalle)}}, u"VOUsuario"_s);
-    };
+    const Operation* op = nullptr;
+    if (auto early = precheck(call, op)) {
+        done(std::move(*early));
+        return;
+    }
+    if (op->handler != &GatewayOperations::authenticateUser) {
+        done((this->*(op->handler))(call.arguments));
+        return;
+    }
+    SignInStep step = beginSignIn(call.arguments);
+    if (auto* outcome = std::get_if<Outcome>(&step)) {
+        done(std::move(*outcome));
+        return;
+    }
+    if (signInsInFlight() >= m_settings.maxSignInsInFlight) {
+        done(Fault {u"Server.Busy"_s, u"El servidor está ocupado; intente de nuevo en unos segundos"_s, {}});
+        return;
+    }
+    const quint64 id = ++m_nextSignIn;
+    auto& pending = m_pendingSignIns[id] = PendingSignIn {std::get<SignIn>(std::move(step)), std::move(done)};
+    // The job holds copies only: nothing it touches is shared with this thread.
+    m_hashPool.start(
+        [receiver = m_receiver.get(), hash = pending.signIn.hash, password = pending.signIn.password, id, this] {
+            const bool matches = hash.matches(password);
+            QMetaObject::invokeMethod(
+                receiver, [this, id, matches] { signInChecked(id, matches); }, Qt::QueuedConnection);
+        });
+}
+
+void GatewayOperations::signInChecked(quint64 id, bool passwordMatches)
+{
+    auto found = m_pendingSignIns.find(id);
+    if (found == m_pendingSignIns.end())
+        return;
+    PendingSignIn pending = std::move(found->second);
+    m_pendingSignIns.erase(found);
+    pending.done(finishSignIn(pending.signIn, passwordMatches));
+}
+
+namespace {
+
+Value refusedSignIn(int codigo, const QString& detalle)
+{
+    Value reply = WireValues::typed(u"VOUsuario"_s, {});
+    reply.asObject()->insert(u"resultado"_s, status(codigo, detalle));
+    return reply;
+}
+
+} // namespace
+
+GatewayOperations::SignInStep GatewayOperations::beginSignIn(const ValueList& args)
+{
     const auto userWire = WireValues::text(args[0]);
     const auto passwordWire = WireValues::text(args[1]);
     const auto banco = WireValues::text(args[2]);
     if (!userWire || !passwordWire || !banco || !m_settings.decrypt)
-        return refuse(kWrongCredentials, u"Usuario o clave incorrecta"_s);
+        return Outcome(refusedSignIn(kWrongCredentials, u"Usuario o clave incorrecta"_s));
     const QString userName = m_settings.decrypt(*userWire);
-    const QString password = m_settings.decrypt(*passwordWire);
+    auto user = m_store.findUser(userName);
+    if (!user.ok())
+        return Outcome(storeFault(user.error()));
+    SignIn signIn {std::move(*user), *banco, m_settings.decrypt(*passwordWire), {}};
+    // An unknown user costs the same hash as a known one, so that the answer's time tells nothing.
+    signIn.hash = signIn.user ? signIn.user->password : m_unknownUserHash;
+    return signIn;
+}
 
-    const auto user = m_store.findUser(userName);
-    if (!user || user->coBanco != *banco || !user->password.matches(password))
-        return refuse(kWrongCredentials, u"Usuario o clave incorrecta"_s);
+GatewayOperations::Outcome GatewayOperations::finishSignIn(const SignIn& signIn, bool passwordMatches)
+{
+    const auto& user = signIn.user;
+    if (!user || user->coBanco != signIn.banco || !passwordMatches)
+        return refusedSignIn(kWrongCredentials, u"Usuario o clave incorrecta"_s);
     if (!user->deviceAuthorised)
-        return refuse(kDeviceNotAuthorised, u"Usuario no autorizado para este dispositivo"_s);
+        return refusedSignIn(kDeviceNotAuthorised, u"Usuario no autorizado para este dispositivo"_s);
     const qint64 at = now();
-    if (m_store.hasActiveSession(user->coUsuar, at, m_settings.sessionTtlMs))
-        return refuse(kActiveSession, u"Se encuentra una sesión activa"_s);
+    const auto active = m_store.hasActiveSession(user->coUsuar, at, m_settings.sessionTtlMs);
+    if (!active.ok())
+        return storeFault(active.error()); // a session check that cannot run lets nobody in
+    if (*active)
+        return refusedSignIn(kActiveSession, u"Se encuentra una sesión activa"_s);
     const auto token = m_store.openSession(user->coUsuar, at);
     if (!token)
         return Fault {u"Server.Processing"_s, u"No se pudo iniciar la sesión"_s, {}};
@@ -222,10 +329,24 @@ GatewayOperations::Outcome GatewayOperations::authenticateUser(const ValueList& 
     return reply;
 }
 
+GatewayOperations::Outcome GatewayOperations::authenticateUser(const ValueList& args)
+{
+    SignInStep step = beginSignIn(args);
+    if (auto* outcome = std::get_if<Outcome>(&step))
+        return std::move(*outcome);
+    const SignIn& signIn = std::get<SignIn>(step);
+    return finishSignIn(signIn, signIn.hash.matches(signIn.password));
+}
+
 GatewayOperations::Outcome GatewayOperations::logoutUser(const ValueList& args)
 {
     const auto userName = WireValues::text(args[0]);
-    if (userName && m_store.closeSession(*userName))
+    if (!userName)
+        return result(kInvalid, u"No hay una sesión activa para el usuario"_s);
+    const auto closed = m_store.closeSession(*userName);
+    if (!closed.ok())
+        return storeFault(closed.error());
+    if (*closed)
         return result(kOk, u"Sesión finalizada"_s);
     return result(kInvalid, u"No hay una sesión activa para el usuario"_s);
 }
@@ -233,17 +354,23 @@ GatewayOperations::Outcome GatewayOperations::logoutUser(const ValueList& args)
 GatewayOperations::Outcome GatewayOperations::getSucursalEmpresa(const ValueList& args)
 {
     const auto empresa = WireValues::text(args[0]);
-    return list(empresa ? m_store.branches(*empresa) : std::vector<GatewayStore::Row> {}, u"VOSucursal"_s);
+    if (!empresa)
+        return list({}, u"VOSucursal"_s);
+    return listOr(m_store.branches(*empresa), u"VOSucursal"_s);
 }
 
 GatewayOperations::Outcome GatewayOperations::getDetalleSucursal(const ValueList& args)
 {
     const auto empresa = WireValues::text(args[0]);
     const auto sucursal = WireValues::text(args[1]);
-    const auto row = empresa && sucursal ? m_store.branch(*empresa, *sucursal) : std::nullopt;
-    if (!row)
+    if (!empresa || !sucursal)
         return result(kInvalid, u"Sucursal no encontrada"_s);
-    Value reply = WireValues::typed({}, *row);
+    const auto row = m_store.branch(*empresa, *sucursal);
+    if (!row.ok())
+        return storeFault(row.error());
+    if (!*row)
+        return result(kInvalid, u"Sucursal no encontrada"_s);
+    Value reply = WireValues::typed({}, **row);
     reply.asObject()->insert(u"resultado"_s, status(kOk, {}));
     return reply;
 }
@@ -255,7 +382,7 @@ GatewayOperations::Outcome GatewayOperations::getCuentaDepositoBancoEmpresa(cons
     const auto sucursal = WireValues::text(args[2]);
     if (!banco || !empresa || !sucursal)
         return list({}, u"VOCuentaDeposito"_s);
-    return list(m_store.accounts(*banco, *empresa, *sucursal), u"VOCuentaDeposito"_s);
+    return listOr(m_store.accounts(*banco, *empresa, *sucursal), u"VOCuentaDeposito"_s);
 }
 
 GatewayOperations::Outcome GatewayOperations::validaCheque(const ValueList& args)
@@ -264,7 +391,10 @@ GatewayOperations::Outcome GatewayOperations::validaCheque(const ValueList& args
         return Fault {u"Server.Processing"_s, u"validaCheque espera un cheque"_s, {}};
     const auto key = WireValues::texts(args[0],
         {u"co_banco"_s, u"co_ofic_cta_cheq"_s, u"nu_dig_ctrl_cta_cheq"_s, u"nu_cta_cheq"_s, u"nu_serial_cheq"_s});
-    return Value(m_store.chequeOnFile(key));
+    const auto onFile = m_store.chequeOnFile(key);
+    if (!onFile.ok())
+        return storeFault(onFile.error());
+    return Value(*onFile);
 }
 
 GatewayOperations::Outcome GatewayOperations::guardaDeposito(const ValueList& args)
@@ -281,7 +411,10 @@ GatewayOperations::Outcome GatewayOperations::guardaDeposito(const ValueList& ar
     const QString banco = *WireValues::text(WireValues::member(header, u"co_banco"));
     const QString empresa = *WireValues::text(WireValues::member(header, u"co_emprsa"));
     const QString cuenta = *WireValues::text(WireValues::member(header, u"nu_cta_depost"));
-    if (!m_store.accountExists(banco, empresa, cuenta))
+    const auto accountExists = m_store.accountExists(banco, empresa, cuenta);
+    if (!accountExists.ok())
+        return storeFault(accountExists.error());
+    if (!*accountExists)
         return result(kInvalid, u"Cuenta de depósito no válida"_s);
     const DepositFigures figures = figuresOf(header);
     const auto created = m_store.createDeposit(texts, figures.monto, figures.cantidad, now());
@@ -340,7 +473,12 @@ GatewayOperations::Outcome GatewayOperations::guardaCheque(const ValueList& args
             return result(kInvalid, u"La imagen del %1 no es un archivo JPEG"_s.arg(side));
     }
     const auto deposit = sequenceNumber(WireValues::member(cheque, u"nu_seq_depost"));
-    if (!deposit || m_store.depositIsOpen(*deposit) != std::optional<bool>(true))
+    if (!deposit)
+        return result(kInvalid, u"El cheque no pertenece a un depósito abierto"_s);
+    const auto open = m_store.depositIsOpen(*deposit);
+    if (!open.ok())
+        return storeFault(open.error());
+    if (*open != std::optional<bool>(true))
         return result(kInvalid, u"El cheque no pertenece a un depósito abierto"_s);
     const double monto = WireValues::number(WireValues::member(cheque, u"mo_cheq")).value_or(0);
     const auto stored = m_store.storeCheque(*deposit, WireValues::texts(cheque, GatewayStore::chequeTextFields()),
@@ -353,13 +491,17 @@ GatewayOperations::Outcome GatewayOperations::guardaCheque(const ValueList& args
 GatewayOperations::Outcome GatewayOperations::getCheque(const ValueList& args)
 {
     const auto deposit = sequenceNumber(args[0]);
-    return list(deposit ? m_store.cheques(*deposit) : std::vector<GatewayStore::Row> {}, u"VOCheques"_s);
+    if (!deposit)
+        return list({}, u"VOCheques"_s);
+    return listOr(m_store.cheques(*deposit), u"VOCheques"_s);
 }
 
 GatewayOperations::Outcome GatewayOperations::getDeposito(const ValueList& args)
 {
     const auto deposit = sequenceNumber(args[0]);
-    return list(deposit ? m_store.deposits(*deposit) : std::vector<GatewayStore::Row> {}, u"VODeposito"_s);
+    if (!deposit)
+        return list({}, u"VODeposito"_s);
+    return listOr(m_store.deposits(*deposit), u"VODeposito"_s);
 }
 
 } // namespace gateway

@@ -44,13 +44,26 @@ std::optional<QString> GatewayServer::start(Config config)
     settings.clock = m_config.clock;
     settings.sessionTtlMs = m_config.sessionTtlMs;
     settings.maxPictureBytes = m_config.maxPictureBytes;
+    settings.passwordIterations = m_config.passwordIterations;
+    settings.maxSignInsInFlight = m_config.maxSignInsInFlight;
     m_operations->setSettings(std::move(settings));
-    m_endpoint
-        = std::make_unique<AmfEndpoint>(*m_operations, [this](const RemoteCall& call) { m_calls.push_back(call); });
+    std::function<void(const RemoteCall&)> record;
+    if (m_config.recordedCallsKept > 0) {
+        record = [this](const RemoteCall& call) {
+            m_calls.push_back(call);
+            while (m_calls.size() > m_config.recordedCallsKept)
+                m_calls.pop_front();
+        };
+    }
+    m_endpoint = std::make_unique<AmfEndpoint>(*m_operations, std::move(record));
 
     HttpsServer::Options options;
     options.path = kPath;
     options.limits.maxBodyBytes = m_config.maxRequestBytes;
+    options.timeouts = {.idleMs = m_config.idleTimeoutMs, .requestMs = m_config.requestTimeoutMs};
+    options.handshakeTimeoutMs = m_config.handshakeTimeoutMs;
+    options.maxConnections = m_config.maxConnections;
+    options.maxHeldBodyBytes = m_config.maxHeldRequestBytes;
     m_https = std::make_unique<HttpsServer>(*tls, options,
         [this](const HttpRequest& request, HttpConnection::Respond respond) { handle(request, respond); });
     if (auto listenError = m_https->listen(m_config.port)) {
@@ -80,18 +93,30 @@ int GatewayServer::openConnections() const
     return m_https ? m_https->openConnections() : 0;
 }
 
+bool GatewayServer::isAmf(const HttpRequest& request)
+{
+    const QByteArray type = request.header("content-type");
+    const qsizetype end = type.indexOf(';');
+    return (end < 0 ? type : type.left(end)).trimmed().compare("application/x-amf", Qt::CaseInsensitive) == 0;
+}
+
 void GatewayServer::handle(const HttpRequest& request, const HttpConnection::Respond& respond)
 {
-    AmfEndpoint::Answer answer = m_endpoint->handle(request.body);
-    HttpReply reply {answer.status,
-        answer.status == 200 ? QByteArray("application/x-amf") : QByteArray("text/plain; charset=utf-8"),
-        std::move(answer.body)};
-    if (answer.delayMs <= 0) {
-        respond(std::move(reply));
+    if (!isAmf(request)) {
+        respond(HttpReply::plain(415, "Unsupported Media Type: send application/x-amf\n"));
         return;
     }
-    QTimer::singleShot(
-        answer.delayMs, this, [respond, reply = std::move(reply)]() mutable { respond(std::move(reply)); });
+    m_endpoint->handle(request.body, [this, respond](AmfEndpoint::Answer answer) {
+        HttpReply reply {answer.status,
+            answer.status == 200 ? QByteArray("application/x-amf") : QByteArray("text/plain; charset=utf-8"),
+            std::move(answer.body)};
+        if (answer.delayMs <= 0) {
+            respond(std::move(reply));
+            return;
+        }
+        QTimer::singleShot(
+            answer.delayMs, this, [respond, reply = std::move(reply)]() mutable { respond(std::move(reply)); });
+    });
 }
 
 void GatewayServer::scriptReply(const QString& operation, platform::model::Value reply)

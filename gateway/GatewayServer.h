@@ -1,9 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -42,6 +42,14 @@ public:
         int passwordIterations = PasswordHash::kDefaultIterations;
         qint64 sessionTtlMs = 30 * 60 * 1000;
         std::function<qint64()> clock; // ms since the epoch; the system clock when empty
+        int handshakeTimeoutMs = 5'000;
+        int requestTimeoutMs = 30'000; // for one request to arrive whole
+        int idleTimeoutMs = 60'000; // between requests on a kept-alive connection
+        int maxConnections = 128;
+        qsizetype maxHeldRequestBytes = 128 * 1024 * 1024; // of all requests arriving at once
+        int maxSignInsInFlight = 64;
+        // How many of the latest remoting calls receivedCalls() keeps; none (0) unless a test asks.
+        std::size_t recordedCallsKept = 0;
     };
 
     explicit GatewayServer(QObject* parent = nullptr);
@@ -66,11 +74,12 @@ public:
     // The bank closes a deposit: a later header update then opens a new deposit and names it.
     bool closeDeposit(qint64 nuSeqDepost) { return m_store.closeDeposit(nuSeqDepost); }
 
-    // Every remoting request received, in order of arrival.
-    [[nodiscard]] const std::vector<RemoteCall>& receivedCalls() const { return m_calls; }
+    // The latest remoting requests received, in order of arrival, when the config keeps them.
+    [[nodiscard]] const std::deque<RemoteCall>& receivedCalls() const { return m_calls; }
     void clearReceivedCalls() { m_calls.clear(); }
 
 private:
+    static bool isAmf(const HttpRequest& request);
     void handle(const HttpRequest& request, const HttpConnection::Respond& respond);
 
     Config m_config;
@@ -78,7 +87,7 @@ private:
     std::unique_ptr<GatewayOperations> m_operations;
     std::unique_ptr<AmfEndpoint> m_endpoint;
     std::unique_ptr<HttpsServer> m_https;
-    std::vector<RemoteCall> m_calls;
+    std::deque<RemoteCall> m_calls;
 };
 
 } // namespace gateway

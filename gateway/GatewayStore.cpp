@@ -1,5 +1,6 @@
 #include "GatewayStore.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -103,6 +104,24 @@ GatewayStore::~GatewayStore()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+std::optional<platform::remoting::Failure> GatewayStore::run(QSqlQuery& query)
+{
+    if (query.exec())
+        return std::nullopt;
+    m_lastError = query.lastError().text();
+    return platform::remoting::Failure {m_lastError};
+}
+
+GatewayStore::Result<std::vector<GatewayStore::Row>> GatewayStore::rows(QSqlQuery& query)
+{
+    if (auto failure = run(query))
+        return *failure;
+    std::vector<Row> out;
+    while (query.next())
+        out.push_back(rowOf(query));
+    return out;
+}
+
 bool GatewayStore::exec(const QString& sql)
 {
     QSqlQuery query(m_db);
@@ -121,6 +140,17 @@ std::optional<QString> GatewayStore::open(const QString& path, int passwordItera
     m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
     if (!m_db.isValid())
         return u"the SQLite driver is not available"_s;
+    // SQLite gives its journal the mode of the database file: make the file, owner only, first.
+    QFile file(path);
+    if (!file.exists() && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return u"cannot create %1: %2"_s.arg(path, file.errorString());
+    file.close();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return u"cannot restrict %1 to its owner: %2"_s.arg(path, file.errorString());
+    for (const QString& suffix : {u"-journal"_s, u"-wal"_s, u"-shm"_s}) {
+        if (QFile::exists(path + suffix))
+            QFile::setPermissions(path + suffix, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     m_db.setDatabaseName(path);
     if (!m_db.open())
         return m_db.lastError().text();
@@ -195,19 +225,17 @@ std::optional<QString> GatewayStore::createSchema()
     return std::nullopt;
 }
 
-std::optional<GatewayStore::User> GatewayStore::findUser(const QString& coUsuar)
+GatewayStore::Result<std::optional<GatewayStore::User>> GatewayStore::findUser(const QString& coUsuar)
 {
     QSqlQuery query(m_db);
     query.prepare(u"SELECT st_usuar, co_usuar, fe_regist_usuar, co_sucurs, fe_expirc_clave, nb_sucurs, co_rol,"
                   " co_banco, co_emprsa, in_tipo_usuar, nb_contct, nb_rol, in_dispositivo_autorizado, clave_sal,"
                   " clave_hash, clave_iteraciones FROM usuario WHERE co_usuar = ?"_s);
     query.addBindValue(coUsuar);
-    if (!query.exec()) {
-        m_lastError = query.lastError().text();
-        return std::nullopt;
-    }
+    if (auto failure = run(query))
+        return *failure;
     if (!query.next())
-        return std::nullopt;
+        return std::optional<User>();
     User user;
     user.coUsuar = query.value(u"co_usuar"_s).toString();
     user.coBanco = query.value(u"co_banco"_s).toString();
@@ -221,15 +249,17 @@ std::optional<GatewayStore::User> GatewayStore::findUser(const QString& coUsuar)
             continue; // never leaves the store
         user.reply.emplace_back(name, query.value(i));
     }
-    return user;
+    return std::optional(std::move(user));
 }
 
-bool GatewayStore::hasActiveSession(const QString& coUsuar, qint64 nowMs, qint64 ttlMs)
+GatewayStore::Result<bool> GatewayStore::hasActiveSession(const QString& coUsuar, qint64 nowMs, qint64 ttlMs)
 {
     QSqlQuery query(m_db);
     query.prepare(u"SELECT inicio_ms FROM sesion WHERE co_usuar = ?"_s);
     query.addBindValue(coUsuar);
-    if (!query.exec() || !query.next())
+    if (auto failure = run(query))
+        return *failure;
+    if (!query.next())
         return false;
     return nowMs - query.value(0).toLongLong() < ttlMs;
 }
@@ -251,12 +281,14 @@ std::optional<QString> GatewayStore::openSession(const QString& coUsuar, qint64 
     return token;
 }
 
-bool GatewayStore::closeSession(const QString& coUsuar)
+GatewayStore::Result<bool> GatewayStore::closeSession(const QString& coUsuar)
 {
     QSqlQuery query(m_db);
     query.prepare(u"DELETE FROM sesion WHERE co_usuar = ?"_s);
     query.addBindValue(coUsuar);
-    return query.exec() && query.numRowsAffected() > 0;
+    if (auto failure = run(query))
+        return *failure;
+    return query.numRowsAffected() > 0;
 }
 
 void GatewayStore::closeAllSessions()
@@ -264,22 +296,18 @@ void GatewayStore::closeAllSessions()
     exec(u"DELETE FROM sesion"_s);
 }
 
-std::vector<GatewayStore::Row> GatewayStore::branches(const QString& coEmprsa)
+GatewayStore::Result<std::vector<GatewayStore::Row>> GatewayStore::branches(const QString& coEmprsa)
 {
-    std::vector<Row> rows;
     QSqlQuery query(m_db);
     query.prepare(u"SELECT in_tipo_captra, co_usuar, in_relacn_cheq, co_sucurs, fe_regist_usuar, nb_sucurs,"
                   " fe_creacn_sucurs, tx_escaner, co_emprsa, in_aprobc_automt, co_escaner, nu_rif_sucurs"
                   " FROM sucursal WHERE co_emprsa = ? ORDER BY co_sucurs"_s);
     query.addBindValue(coEmprsa);
-    if (query.exec()) {
-        while (query.next())
-            rows.push_back(rowOf(query));
-    }
-    return rows;
+    return rows(query);
 }
 
-std::optional<GatewayStore::Row> GatewayStore::branch(const QString& coEmprsa, const QString& coSucurs)
+GatewayStore::Result<std::optional<GatewayStore::Row>> GatewayStore::branch(
+    const QString& coEmprsa, const QString& coSucurs)
 {
     QSqlQuery query(m_db);
     query.prepare(u"SELECT in_tipo_captra, co_usuar, in_relacn_cheq, co_sucurs, fe_regist_usuar, nb_sucurs,"
@@ -287,15 +315,16 @@ std::optional<GatewayStore::Row> GatewayStore::branch(const QString& coEmprsa, c
                   " FROM sucursal WHERE co_emprsa = ? AND co_sucurs = ?"_s);
     query.addBindValue(coEmprsa);
     query.addBindValue(coSucurs);
-    if (!query.exec() || !query.next())
-        return std::nullopt;
-    return rowOf(query);
+    if (auto failure = run(query))
+        return *failure;
+    if (!query.next())
+        return std::optional<Row>();
+    return std::optional(rowOf(query));
 }
 
-std::vector<GatewayStore::Row> GatewayStore::accounts(
+GatewayStore::Result<std::vector<GatewayStore::Row>> GatewayStore::accounts(
     const QString& coBanco, const QString& coEmprsa, const QString& coSucurs)
 {
-    std::vector<Row> rows;
     QSqlQuery query(m_db);
     query.prepare(u"SELECT tx_alias_cta_depost, co_banco, st_cta_depost, co_emprsa, nu_cta_depost, co_sucurs"
                   " FROM cuenta_deposito WHERE co_banco = ? AND co_emprsa = ? AND co_sucurs = ?"
@@ -303,21 +332,20 @@ std::vector<GatewayStore::Row> GatewayStore::accounts(
     query.addBindValue(coBanco);
     query.addBindValue(coEmprsa);
     query.addBindValue(coSucurs);
-    if (query.exec()) {
-        while (query.next())
-            rows.push_back(rowOf(query));
-    }
-    return rows;
+    return rows(query);
 }
 
-bool GatewayStore::accountExists(const QString& coBanco, const QString& coEmprsa, const QString& nuCtaDepost)
+GatewayStore::Result<bool> GatewayStore::accountExists(
+    const QString& coBanco, const QString& coEmprsa, const QString& nuCtaDepost)
 {
     QSqlQuery query(m_db);
     query.prepare(u"SELECT 1 FROM cuenta_deposito WHERE co_banco = ? AND co_emprsa = ? AND nu_cta_depost = ?"_s);
     query.addBindValue(coBanco);
     query.addBindValue(coEmprsa);
     query.addBindValue(nuCtaDepost);
-    return query.exec() && query.next();
+    if (auto failure = run(query))
+        return *failure;
+    return query.next();
 }
 
 std::optional<qint64> GatewayStore::createDeposit(const Row& texts, double moChequs, double caChequs, qint64 nowMs)
@@ -329,10 +357,12 @@ std::optional<qint64> GatewayStore::createDeposit(const Row& texts, double moChe
 GatewayStore::UpdateOutcome GatewayStore::updateDeposit(
     qint64 nuSeqDepost, const Row& texts, double moChequs, double caChequs, qint64 nowMs)
 {
-    const std::optional<bool> open = depositIsOpen(nuSeqDepost);
-    if (!open)
-        return UpdateOutcome::NotFound;
+    const Result<std::optional<bool>> open = depositIsOpen(nuSeqDepost);
+    if (!open.ok())
+        return UpdateOutcome::Failed;
     if (!*open)
+        return UpdateOutcome::NotFound;
+    if (!**open)
         return UpdateOutcome::Closed;
     QStringList assignments;
     for (const QString& field : depositTextFields())
@@ -361,29 +391,26 @@ bool GatewayStore::closeDeposit(qint64 nuSeqDepost)
     return query.exec() && query.numRowsAffected() > 0;
 }
 
-std::optional<bool> GatewayStore::depositIsOpen(qint64 nuSeqDepost)
+GatewayStore::Result<std::optional<bool>> GatewayStore::depositIsOpen(qint64 nuSeqDepost)
 {
     QSqlQuery query(m_db);
     query.prepare(u"SELECT st_depost FROM deposito WHERE nu_seq_depost = ?"_s);
     query.addBindValue(nuSeqDepost);
-    if (!query.exec() || !query.next())
-        return std::nullopt;
-    return query.value(0).toString() == u"A"_s;
+    if (auto failure = run(query))
+        return *failure;
+    if (!query.next())
+        return std::optional<bool>();
+    return std::optional(query.value(0).toString() == u"A"_s);
 }
 
-std::vector<GatewayStore::Row> GatewayStore::deposits(qint64 nuSeqDepost)
+GatewayStore::Result<std::vector<GatewayStore::Row>> GatewayStore::deposits(qint64 nuSeqDepost)
 {
-    std::vector<Row> rows;
     QSqlQuery query(m_db);
     query.prepare(u"SELECT nu_matriz_carga, mo_chequs, co_usuar, ca_chequs, nu_cta_depost, nu_matriz_transm,"
                   " co_sucurs, fe_regist_usuar, co_banco, fe_carga_depost, nu_matriz_relacn, co_emprsa,"
                   " nu_seq_depost FROM deposito WHERE nu_seq_depost = ?"_s);
     query.addBindValue(nuSeqDepost);
-    if (query.exec()) {
-        while (query.next())
-            rows.push_back(rowOf(query));
-    }
-    return rows;
+    return rows(query);
 }
 
 std::optional<qint64> GatewayStore::storeCheque(
@@ -422,7 +449,7 @@ std::optional<qint64> GatewayStore::insert(
     return query.lastInsertId().toLongLong();
 }
 
-bool GatewayStore::chequeOnFile(const Row& key)
+GatewayStore::Result<bool> GatewayStore::chequeOnFile(const Row& key)
 {
     QSqlQuery query(m_db);
     query.prepare(u"SELECT 1 FROM cheque WHERE co_banco = ? AND co_ofic_cta_cheq = ? AND nu_dig_ctrl_cta_cheq = ?"
@@ -430,22 +457,19 @@ bool GatewayStore::chequeOnFile(const Row& key)
     for (const QString& field :
         {u"co_banco"_s, u"co_ofic_cta_cheq"_s, u"nu_dig_ctrl_cta_cheq"_s, u"nu_cta_cheq"_s, u"nu_serial_cheq"_s})
         query.addBindValue(valueIn(key, field));
-    return query.exec() && query.next();
+    if (auto failure = run(query))
+        return *failure;
+    return query.next();
 }
 
-std::vector<GatewayStore::Row> GatewayStore::cheques(qint64 nuSeqDepost)
+GatewayStore::Result<std::vector<GatewayStore::Row>> GatewayStore::cheques(qint64 nuSeqDepost)
 {
     const auto& fields = chequeTextFields();
-    std::vector<Row> rows;
     QSqlQuery query(m_db);
     query.prepare(u"SELECT nu_seq_cheq, mo_cheq, nu_seq_depost, %1 FROM cheque WHERE nu_seq_depost = ?"
                   " ORDER BY nu_seq_cheq"_s.arg(QStringList(fields.begin(), fields.end()).join(u", "_s)));
     query.addBindValue(nuSeqDepost);
-    if (query.exec()) {
-        while (query.next())
-            rows.push_back(rowOf(query));
-    }
-    return rows;
+    return rows(query);
 }
 
 } // namespace gateway

@@ -27,6 +27,8 @@ QByteArray HttpReply::reasonPhrase(int status)
         return "Internal Server Error";
     case 501:
         return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
     case 505:
         return "HTTP Version Not Supported";
     default:
@@ -45,6 +47,8 @@ QByteArray HttpReply::serialize(bool keepAlive) const
     out.append("Cache-Control: no-store\r\n");
     if (status == 405)
         out.append("Allow: POST\r\n");
+    if (status == 503)
+        out.append("Retry-After: 1\r\n");
     out.append(keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n");
     out.append("\r\n");
     out += body;

@@ -43,6 +43,10 @@ public:
     HttpRequest takeRequest();
     [[nodiscard]] const Failure& failure() const { return m_failure; }
     [[nodiscard]] bool hasBufferedBytes() const { return !m_buffer.isEmpty(); }
+    // Whether a request has begun arriving and is not read whole yet.
+    // The length of the body of the request whose head has been read; 0 before.
+    [[nodiscard]] qsizetype expectedBodyBytes() const { return m_head ? m_bodyLength : 0; }
+    [[nodiscard]] bool inRequest() const { return m_state == State::NeedMore && (m_head || !m_buffer.isEmpty()); }
 
 private:
     State fail(int status, const char* reason);

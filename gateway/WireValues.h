@@ -20,8 +20,11 @@ struct WireValues
     static std::optional<double> number(const platform::model::Value& value);
 
     static platform::model::Value fromVariant(const QVariant& value);
-    // A typed object under the alias with the row's columns as members.
+    // A typed object under the alias with the row's columns as members. For a record the app knows,
+    // every member of the record goes out, in the record's order, null where the row has none.
     static platform::model::Value typed(const QString& alias, const GatewayStore::Row& row);
+    // The members of the records the gateway sends, in order; empty for another alias.
+    static const std::vector<QString>& recordMembers(const QString& alias);
     // The named text members of a record, as store columns (null where absent or not a text).
     static GatewayStore::Row texts(const platform::model::Value& record, const std::vector<QString>& names);
 };

@@ -1,5 +1,7 @@
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -33,8 +35,19 @@ int main(int argc, char** argv)
     const QCommandLineOption db(u"db"_s, u"SQLite store, created with the demo data when missing."_s, u"file"_s);
     const QCommandLineOption passphraseFile(
         u"passphrase-file"_s, u"File holding the sign-in passphrase shared with the app."_s, u"file"_s);
-    parser.addOptions({port, cert, key, db, passphraseFile});
+    const QCommandLineOption handshakeTimeout(
+        u"handshake-timeout-ms"_s, u"Time a client has for its TLS handshake (default 5000)."_s, u"ms"_s, u"5000"_s);
+    const QCommandLineOption requestTimeout(u"request-timeout-ms"_s,
+        u"Time a request has to arrive whole once it has begun (default 30000)."_s, u"ms"_s, u"30000"_s);
+    const QCommandLineOption idleTimeout(u"idle-timeout-ms"_s,
+        u"Time a kept-alive connection may wait for its next request (default 60000)."_s, u"ms"_s, u"60000"_s);
+    const QCommandLineOption maxConnections(
+        u"max-connections"_s, u"Connections served at once; more get 503 (default 128)."_s, u"N"_s, u"128"_s);
+    parser.addOptions(
+        {port, cert, key, db, passphraseFile, handshakeTimeout, requestTimeout, idleTimeout, maxConnections});
     parser.process(app);
+    // The store and anything else this process writes is for its owner only.
+    ::umask(077);
 
     for (const auto* required : {&cert, &key, &db, &passphraseFile}) {
         if (!parser.isSet(*required))
@@ -55,8 +68,20 @@ int main(int argc, char** argv)
     if (passphrase.isEmpty())
         return fail(u"the passphrase file is empty"_s);
 
-    gateway::GatewayServer server;
+    const auto positive = [&parser](const QCommandLineOption& option, int& out) {
+        bool ok = false;
+        out = parser.value(option).toInt(&ok);
+        return ok && out > 0;
+    };
     gateway::GatewayServer::Config config;
+    for (const auto& [option, field] : {std::pair {&handshakeTimeout, &config.handshakeTimeoutMs},
+             std::pair {&requestTimeout, &config.requestTimeoutMs}, std::pair {&idleTimeout, &config.idleTimeoutMs},
+             std::pair {&maxConnections, &config.maxConnections}}) {
+        if (!positive(*option, *field))
+            return fail(u"--%1 must be a positive number"_s.arg(option->names().constFirst()));
+    }
+
+    gateway::GatewayServer server;
     config.certFile = parser.value(cert);
     config.keyFile = parser.value(key);
     config.dbFile = parser.value(db);

@@ -40,13 +40,18 @@ fi
 certs="$("$root/scripts/make-demo-certs.sh" "$state/certs")"
 
 echo "== build (demo settings, $build)"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRUNEL_BUILD_TESTS=OFF \
+# The passphrase reaches cmake through a settings file of the owner's, never on a command line; the
+# build folder holds it again (cache, generated header, the app itself) and is the owner's alone.
+chmod 700 "$build"
+settings="$state/settings.cmake"
+(umask 077 && printf 'set(TRUNEL_FRASE_CLAVE "%s" CACHE STRING "" FORCE)\n' "$(cat "$passphrase_file")" >"$settings")
+cmake -S "$root" -B "$build" -G Ninja -C "$settings" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRUNEL_BUILD_TESTS=OFF \
     -DTRUNEL_ENDPOINT="https://127.0.0.1:$port/Kestra/gateway.php" \
-    -DTRUNEL_FRASE_CLAVE="$(cat "$passphrase_file")" \
     -DTRUNEL_URL_MIRELT="https://www.example.com/" \
     -DTRUNEL_URL_MONITOR="https://127.0.0.1:$port/" \
     -DTRUNEL_EXTRA_CA_FILE="$certs/ca.pem" \
     -DTRUNEL_CAMERA=synthetic >/dev/null
+chmod 600 "$build/CMakeCache.txt"
 cmake --build "$build" -j "$(($(nproc) < 6 ? $(nproc) : 6))" --target trunel trunel-gateway
 
 gateway_bin="$(find "$build" -name trunel-gateway -type f -perm -u+x | head -n 1)"
@@ -54,6 +59,8 @@ app_bin="$build/src/trunel"
 [ -n "$gateway_bin" ] || die "the build made no trunel-gateway executable"
 
 log="$state/gateway.log"
+(umask 077 && : >"$log")
+chmod 600 "$log"
 "$gateway_bin" --port "$port" --cert "$certs/server.pem" --key "$certs/server.key" \
     --db "$state/gateway.sqlite" --passphrase-file "$passphrase_file" >"$log" 2>&1 &
 gateway_pid=$!

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6sql6-sqlite libqt6svg6
     gstreamer1.0-plugins-base
     libgtest-dev libgmock-dev libbenchmark-dev
-    libssl-dev openssl libturbojpeg0-dev
+    libssl-dev openssl libturbojpeg0-dev curl
     fonts-dejavu-core xvfb xauth
 )
 

@@ -113,6 +113,10 @@ void TestHttpsServer::readFrom(QSslSocket* socket)
         const Response response = m_handler ? m_handler(request) : Response {404, {}, "text/plain", false, false};
         if (response.hang)
             continue;
+        if (response.send) {
+            response.send(*socket);
+            continue;
+        }
         if (response.close) {
             socket->disconnectFromHost();
             return;
@@ -121,5 +125,9 @@ void TestHttpsServer::readFrom(QSslSocket* socket)
             + "\r\nContent-Type: " + response.contentType + "\r\nContent-Length: "
             + QByteArray::number(response.body.size()) + "\r\nConnection: keep-alive\r\n\r\n" + response.body;
         socket->write(out);
+        if (response.closeAfter) {
+            socket->disconnectFromHost();
+            return;
+        }
     }
 }

@@ -37,6 +37,9 @@ public:
         QByteArray contentType = "application/x-amf";
         bool hang = false; // never answer
         bool close = false; // close the connection without answering
+        bool closeAfter = false; // answer, then close the connection as an expired keep-alive does
+        // Writes the answer itself instead (a reply that trickles, never ends, or is framed by hand).
+        std::function<void(QSslSocket&)> send {};
     };
     using Handler = std::function<Response(const Request&)>;
 

@@ -10,8 +10,12 @@
 template <typename App = platform::ui::NavigatorApplication> struct UiHarness
 {
     explicit UiHarness(platform::ui::DeviceProfile device = {})
-        : services(platform::ui::ApplicationServices::Options::manual(device))
-        , stage(device)
+        : UiHarness(platform::ui::ApplicationServices::Options::manual(device))
+    { }
+    // Hand-stepped options with stand-in devices of the test's own.
+    explicit UiHarness(platform::ui::ApplicationServices::Options options)
+        : services(std::move(options))
+        , stage(services.device())
     {
         app = stage.setApplication(std::make_unique<App>(services));
         stage.show();

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+class QUrl;
+
 namespace platform::device {
 
 class Camera;
@@ -14,7 +16,8 @@ class ReachabilityMonitor;
 struct Devices
 {
     std::function<std::unique_ptr<NetworkInterfaces>()> networkInterfaces;
-    std::function<std::unique_ptr<ReachabilityMonitor>()> reachabilityMonitor;
+    // A monitor for one address, not started yet.
+    std::function<std::unique_ptr<ReachabilityMonitor>(const QUrl& url)> reachabilityMonitor;
     std::function<std::unique_ptr<Camera>()> camera;
 };
 

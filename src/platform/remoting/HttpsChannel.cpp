@@ -1,14 +1,11 @@
 #include "platform/remoting/HttpsChannel.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QSslConfiguration>
 #include <QUuid>
 
@@ -27,7 +24,11 @@ struct Defaults
 {
     QList<QSslCertificate> cas;
     std::chrono::milliseconds timeout {60000};
+    std::chrono::milliseconds deadline {120000};
 };
+
+// Calls waiting beyond this many connections per channel wait for one of them to be free.
+constexpr qsizetype kMaxConnections = 4;
 
 Defaults& defaults()
 {
@@ -40,20 +41,20 @@ Fault fault(const char16_t* code, QString text, QString detail = {})
     return Fault {QString::fromUtf16(code), std::move(text), std::move(detail), {}};
 }
 
-// One manager per set of trusted CAs, so that a connection verified against one set is never
-// reused for a channel that trusts another. They live as long as the application object.
-QNetworkAccessManager& sharedManager(const QList<QSslCertificate>& cas)
+QByteArray caKey(const QList<QSslCertificate>& cas)
 {
-    static std::map<QByteArray, QPointer<QNetworkAccessManager>> managers;
     QList<QByteArray> digests;
     for (const QSslCertificate& ca : cas)
-        digests.push_back(ca.digest(QCryptographicHash::Sha256));
+        digests.push_back(ca.digest(QCryptographicHash::Sha256).toHex());
     std::sort(digests.begin(), digests.end());
-    const QByteArray key = digests.join(',');
-    QPointer<QNetworkAccessManager>& slot = managers[key];
-    if (!slot)
-        slot = new QNetworkAccessManager(QCoreApplication::instance()); // owned by the application
-    return *slot;
+    return digests.join(',');
+}
+
+// The system's CAs, read once: a channel that trusts more adds its own to them.
+const QList<QSslCertificate>& systemCas()
+{
+    static const QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
+    return cas;
 }
 
 // The id each gateway gave this process, by endpoint: a later channel to the same gateway
@@ -76,22 +77,37 @@ HttpsChannel::HttpsChannel(QUrl endpoint, QObject* parent)
     , m_endpoint(std::move(endpoint))
     , m_extraCas(defaults().cas)
     , m_timeout(defaults().timeout)
+    , m_deadline(defaults().deadline)
 { }
 
-HttpsChannel::~HttpsChannel()
+// The connections are children: they go with the channel, and the answers still due with them.
+HttpsChannel::~HttpsChannel() = default;
+
+std::shared_ptr<HttpsChannel> HttpsChannel::shared(const QUrl& endpoint)
 {
-    // The replies belong to the shared manager: stop them without hearing their end.
-    const auto replies = std::exchange(m_replies, {});
-    for (QNetworkReply* reply : replies) {
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        delete reply;
+    static std::map<QString, std::shared_ptr<HttpsChannel>> channels;
+    static bool cleanUpAdded = false;
+    if (!std::exchange(cleanUpAdded, true)) {
+        // Closed with the application object, while its event loop still exists.
+        qAddPostRoutine([] {
+            channels.clear();
+            cleanUpAdded = false;
+        });
     }
+    // Channels made with other settings are not shared with this one.
+    const QString key = u"%1 %2 %3 %4"_s.arg(endpoint.toString(), QString::fromLatin1(caKey(defaults().cas)))
+                            .arg(defaults().timeout.count())
+                            .arg(defaults().deadline.count());
+    std::shared_ptr<HttpsChannel>& channel = channels[key];
+    if (!channel)
+        channel = std::make_shared<HttpsChannel>(endpoint);
+    return channel;
 }
 
-QNetworkAccessManager& HttpsChannel::manager()
+void HttpsChannel::closeIdleConnections()
 {
-    return sharedManager(m_extraCas);
+    for (HttpClientConnection* connection : std::as_const(m_connections))
+        connection->close();
 }
 
 void HttpsChannel::addCaCertificates(const QList<QSslCertificate>& certificates)
@@ -113,6 +129,11 @@ std::optional<QString> HttpsChannel::addDefaultCaCertificatesFromFile(const QStr
     return std::nullopt;
 }
 
+QList<QSslCertificate> HttpsChannel::defaultCaCertificates()
+{
+    return defaults().cas;
+}
+
 void HttpsChannel::clearDefaultCaCertificates()
 {
     defaults().cas.clear();
@@ -126,6 +147,16 @@ void HttpsChannel::setDefaultTransferTimeout(std::chrono::milliseconds timeout)
 std::chrono::milliseconds HttpsChannel::defaultTransferTimeout()
 {
     return defaults().timeout;
+}
+
+void HttpsChannel::setDefaultCallDeadline(std::chrono::milliseconds deadline)
+{
+    defaults().deadline = deadline;
+}
+
+std::chrono::milliseconds HttpsChannel::defaultCallDeadline()
+{
+    return defaults().deadline;
 }
 
 void HttpsChannel::answerLater(Done done, Channel::Outcome outcome)
@@ -159,7 +190,8 @@ void HttpsChannel::startPing()
     const auto known = knownIds().find(m_endpoint.toString());
     if (known != knownIds().end())
         ping.headers.insert(QString::fromUtf16(messagefields::DSId), known->second);
-    post(ping.toValue(), [this](Channel::Outcome outcome) { pingAnswered(std::move(outcome)); });
+    post(
+        ping.toValue(), [this](Channel::Outcome outcome) { pingAnswered(std::move(outcome)); }, true);
 }
 
 void HttpsChannel::pingAnswered(Channel::Outcome outcome)
@@ -192,7 +224,7 @@ void HttpsChannel::send(RemotingMessage message, Done done)
     post(message.toValue(), std::move(done));
 }
 
-void HttpsChannel::post(const model::Value& message, ReplyHandler handler)
+void HttpsChannel::post(const model::Value& message, ReplyHandler handler, bool ping)
 {
     const QString responseUri = u"/%1"_s.arg(m_nextResponse++);
     AmfPacket packet;
@@ -208,72 +240,117 @@ void HttpsChannel::post(const model::Value& message, ReplyHandler handler)
         return;
     }
 
-    QNetworkRequest request(m_endpoint);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-amf"_s);
-    request.setTransferTimeout(static_cast<int>(m_timeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (m_endpoint.scheme() == u"https"_s) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        if (!m_extraCas.isEmpty())
-            ssl.addCaCertificates(m_extraCas);
-        request.setSslConfiguration(ssl);
-    }
-
-    QNetworkReply* reply = manager().post(request, bytes.value());
-    m_replies.push_back(reply);
-    const auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply, tooLarge](qint64 received, qint64) {
-        if (static_cast<std::size_t>(received) > m_limits.maxPacketBytes && !*tooLarge) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, responseUri, tooLarge, handler = std::move(handler)] {
-        finished(reply, responseUri, *tooLarge, handler);
-    });
+    // The whole request in one buffer, for one write.
+    const QByteArray& body = bytes.value();
+    QByteArray target = m_endpoint.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (m_endpoint.hasQuery())
+        target += '?' + m_endpoint.query(QUrl::FullyEncoded).toLatin1();
+    const QByteArray head = "POST " + target
+        + " HTTP/1.1\r\nHost: " + m_endpoint.authority(QUrl::RemoveUserInfo | QUrl::FullyEncoded).toLatin1()
+        + "\r\nContent-Type: application/x-amf\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\nConnection: keep-alive\r\n\r\n";
+    QByteArray request;
+    request.reserve(head.size() + body.size());
+    request.append(head).append(body);
+    m_posts.push_back({std::move(request), responseUri, std::move(handler), ping});
+    dispatch();
 }
 
-void HttpsChannel::finished(
-    QNetworkReply* reply, const QString& responseUri, bool tooLarge, const ReplyHandler& handler)
+HttpClientConnection* HttpsChannel::freeConnection()
 {
-    m_replies.removeOne(reply);
-    reply->deleteLater();
-    const QString where = m_endpoint.toString(QUrl::RemoveUserInfo);
-    if (tooLarge) {
-        handler(fault(faultcodes::MalformedReply, u"The reply is too large"_s,
-            u"more than %1 bytes from %2"_s.arg(m_limits.maxPacketBytes).arg(where)));
-        return;
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    switch (reply->error()) {
-    case QNetworkReply::NoError:
-        break;
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError:
-        handler(fault(faultcodes::RequestTimeout, u"The request timed out"_s,
-            u"no transfer for %1 ms from %2"_s.arg(m_timeout.count()).arg(where)));
-        return;
-    case QNetworkReply::SslHandshakeFailedError:
-        handler(fault(faultcodes::SecurityError, u"The server's certificate was refused"_s,
-            u"%1: %2"_s.arg(where, reply->errorString())));
-        return;
-    default:
-        if (!status.isValid()) {
-            handler(fault(faultcodes::ConnectFailed, u"Could not connect to the server"_s,
-                u"%1: %2"_s.arg(where, reply->errorString())));
-            return;
+    HttpClientConnection* free = nullptr;
+    for (qsizetype i = m_connections.size() - 1; i >= 0; --i) {
+        HttpClientConnection* connection = m_connections[i];
+        if (!free && connection->reusable()) {
+            free = connection;
+        } else if (connection->closed()) {
+            m_connections.removeAt(i);
+            connection->deleteLater(); // it may be the one reporting now
         }
-        break; // an HTTP error status, reported below
     }
-    if (status.toInt() != 200) {
-        handler(fault(faultcodes::CallFailed, u"HTTP status %1"_s.arg(status.toInt()),
-            u"%1 answered %2 %3"_s.arg(where)
-                .arg(status.toInt())
-                .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())));
-        return;
+    if (free || m_connections.size() >= kMaxConnections)
+        return free;
+    HttpClientConnection::Target target;
+    target.host = m_endpoint.host();
+    target.tls = m_endpoint.scheme() == u"https"_s;
+    target.port = static_cast<quint16>(m_endpoint.port(target.tls ? 443 : 80));
+    if (!m_extraCas.isEmpty())
+        target.caCertificates = systemCas() + m_extraCas;
+    auto* connection = new HttpClientConnection(std::move(target), this);
+    m_connections.push_back(connection);
+    return connection;
+}
+
+void HttpsChannel::dispatch()
+{
+    while (!m_posts.empty()) {
+        HttpClientConnection* connection = freeConnection();
+        if (!connection)
+            return;
+        Post post = std::move(m_posts.front());
+        m_posts.pop_front();
+        HttpClientConnection::Exchange exchange;
+        exchange.request = std::exchange(post.request, {});
+        exchange.stallTimeout = m_timeout;
+        exchange.deadline = m_deadline;
+        exchange.limits.maxBodyBytes = static_cast<qsizetype>(
+            std::min<std::size_t>(m_limits.maxPacketBytes, std::numeric_limits<qsizetype>::max()));
+        connection->start(std::move(exchange), [this, connection, post = std::move(post)](auto outcome) {
+            exchangeFinished(connection, post, std::move(outcome));
+        });
     }
-    handler(readReply(reply->readAll(), responseUri));
+}
+
+void HttpsChannel::exchangeFinished(
+    HttpClientConnection* connection, const Post& post, HttpClientConnection::Outcome outcome)
+{
+    m_bytesRead += connection->bytesRead();
+    Channel::Outcome answer = outcomeOf(post, std::move(outcome));
+    const ReplyHandler handler = post.handler; // the post goes with the next exchange on this connection
+    dispatch();
+    // Last: the receiver may destroy the channel.
+    handler(std::move(answer));
+}
+
+Channel::Outcome HttpsChannel::outcomeOf(const Post& post, HttpClientConnection::Outcome outcome) const
+{
+    using Failure = HttpClientConnection::Failure;
+    const QString where = m_endpoint.toString(QUrl::RemoveUserInfo);
+    if (auto* error = std::get_if<HttpClientConnection::Error>(&outcome)) {
+        // Once the request went out, only the user may call again: the gateway may have done the work.
+        // (The calls waiting for a ping were not sent.)
+        const QString mayHaveReceived
+            = error->requestWritten && !post.ping ? u"; the server may have received the call"_s : QString();
+        switch (error->failure) {
+        case Failure::Connect:
+            return fault(
+                faultcodes::ConnectFailed, u"Could not connect to the server"_s, u"%1: %2"_s.arg(where, error->detail));
+        case Failure::Certificate:
+            return fault(faultcodes::SecurityError, u"The server's certificate was refused"_s,
+                u"%1: %2"_s.arg(where, error->detail));
+        case Failure::Lost:
+            return fault(faultcodes::ConnectFailed, u"The connection to the server was lost"_s + mayHaveReceived,
+                u"%1: %2"_s.arg(where, error->detail));
+        case Failure::Stalled:
+        case Failure::DeadlinePassed:
+            return fault(faultcodes::RequestTimeout, u"The request timed out"_s + mayHaveReceived,
+                u"%1 from %2"_s.arg(error->detail, where));
+        case Failure::TooLarge:
+            return fault(faultcodes::MalformedReply, u"The reply is too large"_s,
+                u"more than %1 bytes from %2: %3"_s.arg(m_limits.maxPacketBytes).arg(where, error->detail));
+        case Failure::Malformed:
+            return fault(
+                faultcodes::MalformedReply, u"The reply could not be read"_s, u"%1: %2"_s.arg(where, error->detail));
+        }
+    }
+    auto& reply = std::get<HttpClientConnection::Reply>(outcome);
+    if (reply.status != 200) {
+        return fault(faultcodes::CallFailed, u"HTTP status %1"_s.arg(reply.status),
+            u"%1 answered %2 %3"_s.arg(where).arg(reply.status).arg(QString::fromLatin1(reply.reason)));
+    }
+    return readReply(reply.body, post.responseUri);
 }
 
 Channel::Outcome HttpsChannel::readReply(const QByteArray& body, const QString& responseUri) const

@@ -15,9 +15,7 @@
 #include "platform/remoting/AmfPacket.h"
 #include "platform/remoting/Channel.h"
 #include "platform/remoting/DecodeLimits.h"
-
-class QNetworkAccessManager;
-class QNetworkReply;
+#include "platform/remoting/HttpClientConnection.h"
 
 namespace platform::remoting {
 
@@ -25,11 +23,14 @@ namespace platform::remoting {
 // AMF packet (application/x-amf) to the endpoint, never blocking. Before its first call the channel
 // pings the gateway once to learn the client id it then sends in the DSId header of every message
 // (a later channel to the same endpoint pings with the id this process was given).
-// Certificates are always verified, against the system's CAs plus the extra ones configured.
-// A transfer that stalls longer than the time-out, a refused or failed connection, a refused
-// certificate, an HTTP status other than 200, an error message and a reply that cannot be decoded
-// all end as a fault of the call. Connections are reused: channels with the same trusted CAs post
-// through one network access manager, owned by the application object.
+// Certificates are always verified, against the system's CAs plus the extra ones configured, and
+// redirects are not followed. A transfer that stalls longer than the time-out, a call not answered
+// in full by its deadline, a refused or failed connection, a refused certificate, an HTTP status
+// other than 200, a reply over the size limit (cut off as soon as it passes it), an error message
+// and a reply that cannot be decoded all end as a fault of the call.
+// Connections are kept open and reused, one call at a time on each. A call is posted at most once:
+// when a connection fails after the request went out, the fault says that the gateway may have
+// received it, and only the user can call again.
 class HttpsChannel final : public QObject, public Channel
 {
     Q_OBJECT
@@ -49,16 +50,35 @@ public:
     void addCaCertificates(const QList<QSslCertificate>& certificates);
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     [[nodiscard]] std::chrono::milliseconds transferTimeout() const { return m_timeout; }
+    // The longest a call may take from its sending to the last byte of its reply.
+    void setCallDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
+    [[nodiscard]] std::chrono::milliseconds callDeadline() const { return m_deadline; }
+    // The reply size limit is the decoder's packet limit.
     void setDecodeLimits(const DecodeLimits& limits) { m_limits = limits; }
 
+    // Closes the connections kept open between calls; the next call opens a new one.
+    void closeIdleConnections();
+    // Bytes read from the gateway by the calls answered so far.
+    [[nodiscard]] qint64 bytesRead() const { return m_bytesRead; }
+
+    // The channel of this process to an endpoint, made on first use with the process-wide settings
+    // below and shared by every client that names that endpoint (one ping, connections reused).
+    // It lives until the application object goes.
+    static std::shared_ptr<HttpsChannel> shared(const QUrl& endpoint);
+
     // Process-wide configuration, set by the app at start and by tests: CA certificates trusted by
-    // every channel made afterwards, and their transfer time-out (60 s unless set).
+    // every channel made afterwards, their transfer time-out (60 s unless set) and their call
+    // deadline (120 s unless set).
     static void addDefaultCaCertificates(const QList<QSslCertificate>& certificates);
     // Reads PEM certificates from a file; answers an error text when none can be read.
     [[nodiscard]] static std::optional<QString> addDefaultCaCertificatesFromFile(const QString& path);
     static void clearDefaultCaCertificates();
+    // The extra CA certificates configured so far (other TLS clients of the app trust the same).
+    [[nodiscard]] static QList<QSslCertificate> defaultCaCertificates();
     static void setDefaultTransferTimeout(std::chrono::milliseconds timeout);
     [[nodiscard]] static std::chrono::milliseconds defaultTransferTimeout();
+    static void setDefaultCallDeadline(std::chrono::milliseconds deadline);
+    [[nodiscard]] static std::chrono::milliseconds defaultCallDeadline();
 
 private:
     struct Queued
@@ -67,27 +87,40 @@ private:
         Done done;
     };
     using ReplyHandler = std::function<void(Channel::Outcome)>;
+    struct Post
+    {
+        QByteArray request;
+        QString responseUri;
+        ReplyHandler handler;
+        bool ping = false;
+    };
 
     void startPing();
     void pingAnswered(Channel::Outcome outcome);
     void send(RemotingMessage message, Done done);
     // Posts one message and hands its acknowledgement or fault to the handler.
-    void post(const model::Value& message, ReplyHandler handler);
-    void finished(QNetworkReply* reply, const QString& responseUri, bool tooLarge, const ReplyHandler& handler);
+    void post(const model::Value& message, ReplyHandler handler, bool ping = false);
+    // Starts the waiting posts on connections that are free, opening new ones up to the limit.
+    void dispatch();
+    HttpClientConnection* freeConnection();
+    void exchangeFinished(HttpClientConnection* connection, const Post& post, HttpClientConnection::Outcome outcome);
+    [[nodiscard]] Channel::Outcome outcomeOf(const Post& post, HttpClientConnection::Outcome outcome) const;
     [[nodiscard]] Channel::Outcome readReply(const QByteArray& body, const QString& responseUri) const;
     void answerLater(Done done, Channel::Outcome outcome);
-    QNetworkAccessManager& manager();
 
     QUrl m_endpoint;
     QList<QSslCertificate> m_extraCas;
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_deadline;
     DecodeLimits m_limits;
     std::optional<QString> m_dsId;
     bool m_pinged = false;
     bool m_pinging = false;
     std::deque<Queued> m_waitingForPing;
     int m_nextResponse = 1;
-    QList<QNetworkReply*> m_replies; // in flight; owned by the manager
+    std::deque<Post> m_posts; // waiting for a connection
+    QList<HttpClientConnection*> m_connections; // children of the channel
+    qint64 m_bytesRead = 0;
 };
 
 } // namespace platform::remoting

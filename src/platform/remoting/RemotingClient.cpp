@@ -19,11 +19,11 @@ RemotingClient::ChannelFactory& channelFactory()
     return factory;
 }
 
-std::unique_ptr<Channel> makeChannel(const QString& endpoint)
+std::shared_ptr<Channel> makeChannel(const QString& endpoint)
 {
     if (const auto& factory = channelFactory())
         return factory(endpoint);
-    return std::make_unique<HttpsChannel>(QUrl(endpoint));
+    return HttpsChannel::shared(QUrl(endpoint));
 }
 
 QString newMessageId()

@@ -51,7 +51,8 @@ public:
     // a token whose fault follows on the event loop.
     AsyncTokenPtr send(QStringView operationName, model::ValueList arguments = {});
 
-    // How channels are made: the HTTPS channel unless a test or the installation says otherwise.
+    // How channels are made: unless a test or the installation says otherwise, the process's shared
+    // HTTPS channel to the endpoint, so that every client of one gateway shares its ping and connections.
     static void setDefaultChannelFactory(ChannelFactory factory);
     // Uses this channel for the next calls instead of making one (a test's stand-in).
     void setChannel(std::unique_ptr<Channel> channel);
@@ -66,8 +67,8 @@ private:
     QString m_destination;
     QString m_endpoint;
     std::optional<QString> m_clientId; // given by the gateway in its first acknowledgement
-    std::unique_ptr<Channel> m_channel;
-    std::vector<std::unique_ptr<Channel>> m_retiredChannels; // still answering their calls
+    std::shared_ptr<Channel> m_channel;
+    std::vector<std::shared_ptr<Channel>> m_retiredChannels; // still answering their calls
     // Tells a channel's late answer whether this client still exists.
     std::shared_ptr<RemotingClient*> m_alive;
 };

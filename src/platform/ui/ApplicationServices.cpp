@@ -8,6 +8,9 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "platform/device/NetworkInterfaces.h"
+#include "platform/device/ReachabilityMonitor.h"
+
 namespace platform::ui {
 
 ApplicationServices::Options ApplicationServices::Options::production()
@@ -23,6 +26,11 @@ ApplicationServices::Options ApplicationServices::Options::manual(DeviceProfile 
 {
     Options options;
     options.device = device;
+    // Hand-stepped runs never reach out: no interfaces, and an address that is never asked.
+    options.devices.networkInterfaces
+        = [] { return std::make_unique<device::GivenNetworkInterfaces>(std::vector<device::NetworkInterfaceInfo> {}); };
+    options.devices.reachabilityMonitor
+        = [](const QUrl& url) { return std::make_unique<device::ScriptedReachabilityMonitor>(url); };
     return options;
 }
 

@@ -19,7 +19,8 @@ namespace platform::ui {
 
 // What the application asks of its runtime: application-wide key and activation events, idle ticks,
 // the frame clock, exit, its version, the browser and memory reclaim. The production options run
-// the clocks on timers; the manual options leave frames and idle ticks to be stepped by hand.
+// the clocks on timers; the manual options leave frames and idle ticks to be stepped by hand and put
+// stand-ins in place of the network devices.
 class ApplicationServices final : public QObject
 {
     Q_OBJECT

@@ -46,6 +46,7 @@ TEST_P(OrientationRuleTest, TurnsRotatedRightOnlyPastTheSignInScreenWhileTallerT
         navigator.pushView<BlankScreen>();
     ASSERT_EQ(navigator.length(), c.screens);
     ASSERT_EQ(shell.stage.orientation(), StageOrientation::Default);
+    shell.stepFrames(4); // the sign-in screen's own placement settles first
 
     if (c.trigger == Trigger::Activation)
         shell.services.activate();
@@ -53,7 +54,9 @@ TEST_P(OrientationRuleTest, TurnsRotatedRightOnlyPastTheSignInScreenWhileTallerT
         shell.stage.resize(shell.stage.size() + QSize(1, 1));
 
     EXPECT_EQ(shell.stage.orientation(), c.turns ? StageOrientation::RotatedRight : StageOrientation::Default);
-    EXPECT_EQ(shell.services.frames().pendingCount(), 0U) << "with a stage nothing is retried";
+    // A resize of the sign-in screen places its form on the next frame; the shell retries nothing.
+    const bool placementAsked = c.screens == 1 && c.trigger == Trigger::StageResize;
+    EXPECT_EQ(shell.services.frames().pendingCount(), placementAsked ? 1U : 0U) << "with a stage nothing is retried";
     if (c.turns) {
         EXPECT_GT(shell.stage.width(), shell.stage.height());
     }
@@ -83,6 +86,7 @@ TEST(TrunelShellTest, WithoutAStageTheRuleIsTriedAgainOnEachFrame)
     const DeviceProfile device;
     Shell shell(device);
     shell.app->navigator().pushView<BlankScreen>();
+    shell.stepFrames(4); // what the sign-in screen deferred before it was left
     std::unique_ptr<platform::ui::NavigatorApplication> app = shell.stage.takeApplication();
     ASSERT_GT(app->height(), app->width());
 

@@ -2,11 +2,18 @@
 
 #include <memory>
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "DemoData.h"
+#include "valueObjects/VOCuentaDeposito.h"
+#include "valueObjects/VOSucursal.h"
+#include "valueObjects/VOUsuario.h"
 
 using gateway::GatewayOperations;
 using gateway::GatewayStore;
@@ -18,6 +25,13 @@ using platform::model::ValueObject;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The value of a store call that must not fail.
+template <typename T> T stored(gateway::GatewayStore::Result<T> result)
+{
+    EXPECT_TRUE(result.ok()) << result.error().toStdString();
+    return result.ok() ? std::move(result).value() : T {};
+}
 
 // The credential cipher is tested on its own; here a marked text stands for an encrypted one.
 QString fakeEncrypt(const QString& clear)
@@ -132,7 +146,11 @@ TEST_F(GatewayOperationsTest, SignInAnswersTheUserWithAToken)
     EXPECT_EQ(user.get(u"co_emprsa").toText(), u"0815"_s);
     EXPECT_EQ(user.get(u"co_sucurs").toText(), u"0001"_s);
     EXPECT_FALSE(user.get(u"fe_expirc_clave").isNullish());
-    EXPECT_FALSE(user.asObject()->contains(u"tx_clave"));
+    // Every member of the record goes out; the password members stay null.
+    EXPECT_EQ(user.asObject()->size(), 24u);
+    EXPECT_TRUE(user.asObject()->contains(u"tx_clave"));
+    EXPECT_TRUE(user.get(u"tx_clave").isNullish());
+    EXPECT_TRUE(user.get(u"tx_salt").isNullish());
 }
 
 struct SignInCase
@@ -155,7 +173,8 @@ TEST_P(GatewayOperationsSignIn, AnswersTheCodeOfEachOutcome)
     EXPECT_EQ(user.asObject()->alias(), u"VOUsuario"_s);
     if (c.codigo != 0) {
         EXPECT_FALSE(user.get(u"resultado").get(u"detalle").toText().isEmpty());
-        EXPECT_FALSE(user.asObject()->contains(u"co_emprsa"));
+        EXPECT_EQ(user.asObject()->size(), 24u);
+        EXPECT_TRUE(user.get(u"co_emprsa").isNullish());
     }
 }
 
@@ -234,7 +253,7 @@ TEST_F(GatewayOperationsTest, CreatesAndUpdatesDepositHeaders)
         {header({{u"nu_seq_depost"_s, Value(n)}, {u"mo_chequs"_s, Value(300.5)}}), text({})});
     EXPECT_EQ(codigo(updated), 0);
     EXPECT_EQ(updated.get(u"nu_seq_depost").toNumber(), n);
-    EXPECT_DOUBLE_EQ(m_store.deposits(n).front()[1].second.toDouble(), 300.5);
+    EXPECT_DOUBLE_EQ(stored(m_store.deposits(n)).front()[1].second.toDouble(), 300.5);
 
     // A deposit the bank has closed meanwhile: the update opens another one and names it.
     ASSERT_TRUE(m_store.closeDeposit(n));
@@ -287,7 +306,7 @@ TEST_P(GatewayOperationsPictures, RefusesAndStoresNothing)
         = reply(u"Cheques"_s, u"guardaCheque"_s, {cheque(deposit), GetParam().front, GetParam().back, text({})});
     EXPECT_NE(codigo(refused), 0);
     EXPECT_FALSE(refused.get(u"resultado").get(u"detalle").toText().isEmpty());
-    EXPECT_TRUE(m_store.cheques(deposit).empty());
+    EXPECT_TRUE(stored(m_store.cheques(deposit)).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GatewayOperationsPictures,
@@ -304,7 +323,7 @@ TEST_F(GatewayOperationsTest, RefusesAChequeOutsideAnOpenDeposit)
     EXPECT_NE(codigo(reply(u"Cheques"_s, u"guardaCheque"_s, {cheque(deposit + 1), jpeg(), jpeg(), text({})})), 0);
     ASSERT_TRUE(m_store.closeDeposit(deposit));
     EXPECT_NE(codigo(reply(u"Cheques"_s, u"guardaCheque"_s, {cheque(deposit), jpeg(), jpeg(), text({})})), 0);
-    EXPECT_TRUE(m_store.cheques(deposit).empty());
+    EXPECT_TRUE(stored(m_store.cheques(deposit)).empty());
 }
 
 struct NotOfferedCase
@@ -377,4 +396,132 @@ TEST_F(GatewayOperationsTest, ScriptsAnswerInsteadOfTheStoreUntilCleared)
     m_ops->clearScripts();
     EXPECT_EQ(codigo(reply(u"Deposito"_s, u"guardaDeposito"_s, {header(), text({})})), 0);
     EXPECT_EQ(m_ops->delayFor(u"guardaDeposito"_s), 0);
+}
+
+// A store whose statements fail answers faults, never an empty or negative answer.
+struct BrokenStoreCase
+{
+    const char* name;
+    const char* droppedTable;
+    QString service;
+    QString operation;
+    std::function<ValueList()> arguments;
+};
+
+class GatewayOperationsBrokenStore : public GatewayOperationsTest, public ::testing::WithParamInterface<BrokenStoreCase>
+{ };
+
+TEST_P(GatewayOperationsBrokenStore, AnswersAFault)
+{
+    const auto& c = GetParam();
+    {
+        // Another connection breaks the schema under the gateway's feet.
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"breaker"_s);
+        db.setDatabaseName(m_dir.filePath(u"g.sqlite"_s));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(u"PRAGMA foreign_keys = OFF"_s));
+        ASSERT_TRUE(query.exec(u"DROP TABLE %1"_s.arg(QString::fromLatin1(c.droppedTable))))
+            << query.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(u"breaker"_s);
+    const auto outcome = call(c.service, c.operation, c.arguments());
+    const auto* fault = std::get_if<GatewayOperations::Fault>(&outcome);
+    ASSERT_NE(fault, nullptr) << std::get<Value>(outcome).describe().toStdString();
+    EXPECT_EQ(fault->faultCode, u"Server.Processing"_s);
+    // The statement's error text stays in the gateway.
+    EXPECT_FALSE(fault->faultString.contains(QString::fromLatin1(c.droppedTable)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GatewayOperationsBrokenStore,
+    ::testing::Values(BrokenStoreCase {"Branches", "sucursal", u"Sucursal"_s, u"getSucursalEmpresa"_s,
+                          [] {
+                              return ValueList {text(u"0815"_s), text(u"0"_s)};
+                          }},
+        BrokenStoreCase {"BranchDetail", "sucursal", u"Sucursal"_s, u"getDetalleSucursal"_s,
+            [] {
+                return ValueList {text(u"0815"_s), text(u"0001"_s), text(u"0"_s)};
+            }},
+        BrokenStoreCase {"Accounts", "cuenta_deposito", u"CuentaDeposito"_s, u"getCuentaDepositoBancoEmpresa"_s,
+            [] {
+                return ValueList {text(u"0457"_s), text(u"0815"_s), text(u"0001"_s), text(u"0"_s)};
+            }},
+        BrokenStoreCase {"ChequeCheck", "cheque", u"Cheques"_s, u"validaCheque"_s,
+            [] {
+                return ValueList {typed(u"VOCheques"_s, {{u"co_banco"_s, text(u"0457"_s)}})};
+            }},
+        BrokenStoreCase {"Cheques", "cheque", u"Cheques"_s, u"getCheque"_s,
+            [] {
+                return ValueList {Value(1), text(u"0"_s), text(u"0"_s)};
+            }},
+        BrokenStoreCase {"Deposits", "deposito", u"Deposito"_s, u"getDeposito"_s,
+            [] {
+                return ValueList {Value(1), text(u"0"_s)};
+            }},
+        BrokenStoreCase {
+            "Logout", "sesion", u"MyLogin"_s, u"logoutUser"_s, [] { return ValueList {text(u"cajero"_s)}; }},
+        // A session check that cannot run lets nobody in.
+        BrokenStoreCase {"SessionCheck", "sesion", u"MyLogin"_s, u"authenticateUser"_s,
+            [] {
+                return ValueList {text(u"enc:cajero"_s), text(u"enc:"_s + kPassword), text(u"0457"_s)};
+            }},
+        BrokenStoreCase {"UserLookup", "usuario", u"MyLogin"_s, u"authenticateUser"_s,
+            [] {
+                return ValueList {text(u"enc:cajero"_s), text(u"enc:"_s + kPassword), text(u"0457"_s)};
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every record goes out with every member the app's record class has, nulls included.
+TEST_F(GatewayOperationsTest, SendsEveryMemberOfEachRecord)
+{
+    const auto memberNames = [](const Value& object) {
+        std::vector<QString> names;
+        for (const auto& [name, value] : object.asObject()->members())
+            names.push_back(name);
+        return names;
+    };
+    const auto fieldNames = [](const platform::model::RecordClass& recordClass) {
+        std::vector<QString> names;
+        for (const auto& field : recordClass.fields)
+            names.push_back(field.name);
+        return names;
+    };
+    const auto first = [](const Value& list) { return list.asList()->front(); };
+    const auto& user = valueObjects::VOUsuario::create()->recordClass();
+    EXPECT_EQ(memberNames(signIn(u"gerente"_s, kPassword)), fieldNames(user));
+    EXPECT_EQ(memberNames(signIn(u"gerente"_s, u"mala"_s)), fieldNames(user));
+    EXPECT_EQ(memberNames(first(reply(u"Sucursal"_s, u"getSucursalEmpresa"_s, {text(u"0815"_s), text(u"0"_s)}))),
+        fieldNames(valueObjects::VOSucursal::create()->recordClass()));
+    EXPECT_EQ(memberNames(first(reply(u"CuentaDeposito"_s, u"getCuentaDepositoBancoEmpresa"_s,
+                  {text(u"0457"_s), text(u"0815"_s), text(u"0001"_s), text(u"0"_s)}))),
+        fieldNames(valueObjects::VOCuentaDeposito::create()->recordClass()));
+}
+
+TEST_F(GatewayOperationsTest, HashesSignInsOffThisThreadUpToItsCapAndRefusesBeyond)
+{
+    GatewayOperations::Settings settings;
+    settings.decrypt = [](const QString& wire) { return wire.mid(4); };
+    settings.clock = [this] { return m_now; };
+    settings.passwordIterations = 1000;
+    settings.maxSignInsInFlight = 1;
+    m_ops->setSettings(settings);
+    const RemoteCall signIn {u"MyLogin"_s, u"MyLogin"_s, u"authenticateUser"_s,
+        {text(fakeEncrypt(u"cajero"_s)), text(fakeEncrypt(kPassword)), text(u"0457"_s)}};
+
+    std::vector<GatewayOperations::Outcome> outcomes;
+    const auto keep = [&outcomes](GatewayOperations::Outcome outcome) { outcomes.push_back(std::move(outcome)); };
+    m_ops->answer(signIn, keep);
+    // The hash runs elsewhere: nothing is answered before this thread's events run.
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_EQ(m_ops->signInsInFlight(), 1);
+    m_ops->answer(signIn, keep);
+    ASSERT_EQ(outcomes.size(), 1u);
+    const auto* busy = std::get_if<GatewayOperations::Fault>(&outcomes[0]);
+    ASSERT_NE(busy, nullptr);
+    EXPECT_EQ(busy->faultCode, u"Server.Busy"_s);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 2; }, 10'000));
+    ASSERT_TRUE(std::holds_alternative<Value>(outcomes[1]));
+    EXPECT_EQ(codigo(std::get<Value>(outcomes[1])), 0);
+    EXPECT_EQ(m_ops->signInsInFlight(), 0);
 }

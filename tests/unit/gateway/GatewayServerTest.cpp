@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/GatewayProcess.h"
 #include "support/RawHttpsClient.h"
 #include "support/StandInGateway.h"
 #include "support/TestCertificates.h"
 
 using gateway::GatewayServer;
+using gateway::testing::amfPost;
 using gateway::testing::RawHttpsClient;
+using gateway::testing::remotingPacket;
 using gateway::testing::StandInGateway;
 using gateway::testing::TestCertificates;
 using namespace Qt::StringLiterals;
@@ -112,4 +115,53 @@ TEST(GatewayServer, DoesNotListenTwiceOnOnePort)
     config.port = first.server().port();
     StandInGateway second(config);
     EXPECT_FALSE(second.started());
+}
+
+TEST(GatewayServer, AnswersOnlyAnAmfContentType)
+{
+    StandInGateway gateway;
+    ASSERT_TRUE(gateway.started()) << gateway.error().toStdString();
+    RawHttpsClient client;
+    ASSERT_TRUE(client.connectTo(gateway.server().port()));
+    const QByteArray body = remotingPacket({{u"Cheques"_s, {}, u"getDatos"_s, {}}});
+    const std::pair<QByteArray, int> cases[] = {
+        {"", 415},
+        {"Content-Type: text/plain\r\n", 415},
+        {"Content-Type: application/x-amf-extra\r\n", 415},
+        {"Content-Type: application/json\r\n", 415},
+        {"Content-Type: application/x-amf\r\n", 200},
+        {"Content-Type: Application/X-AMF; charset=binary\r\n", 200},
+    };
+    for (const auto& [header, status] : cases) {
+        client.send("POST /Kestra/gateway.php HTTP/1.1\r\nHost: 127.0.0.1\r\n" + header
+            + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        EXPECT_EQ(client.read().status, status) << header.toStdString();
+    }
+}
+
+TEST(GatewayServer, KeepsNoCallLogUnlessAskedAndThenOnlyTheLatest)
+{
+    for (const std::size_t kept : {std::size_t(0), std::size_t(2)}) {
+        GatewayServer server;
+        GatewayServer::Config config;
+        config.certFile = TestCertificates::certFile();
+        config.keyFile = TestCertificates::keyFile();
+        QTemporaryDir dir;
+        config.dbFile = dir.filePath(u"g.sqlite"_s);
+        config.passphrase = u"p"_s;
+        config.passwordIterations = StandInGateway::kTestPasswordIterations;
+        config.recordedCallsKept = kept;
+        ASSERT_FALSE(server.start(config));
+        RawHttpsClient client;
+        ASSERT_TRUE(client.connectTo(server.port()));
+        for (const QString& operation : {u"getDatos"_s, u"getImagen"_s, u"SaveAsJPEG"_s}) {
+            client.send(amfPost(remotingPacket({{u"Cheques"_s, {}, operation, {}}})));
+            EXPECT_EQ(client.read().status, 200);
+        }
+        ASSERT_EQ(server.receivedCalls().size(), kept);
+        if (kept == 2) {
+            EXPECT_EQ(server.receivedCalls()[0].operation, u"getImagen"_s);
+            EXPECT_EQ(server.receivedCalls()[1].operation, u"SaveAsJPEG"_s);
+        }
+    }
 }

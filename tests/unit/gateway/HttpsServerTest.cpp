@@ -1,6 +1,7 @@
 #include "HttpsServer.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QTest>
@@ -27,6 +28,23 @@ QByteArray post(const QByteArray& path, const QByteArray& body, const QByteArray
         + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
+std::optional<QSslConfiguration> testIdentity()
+{
+    QString error;
+    auto tls = HttpsServer::loadIdentity(TestCertificates::certFile(), TestCertificates::keyFile(), error);
+    EXPECT_TRUE(tls) << error.toStdString();
+    return tls;
+}
+
+// The path served and small limits.
+HttpsServer::Options testOptions()
+{
+    HttpsServer::Options options;
+    options.path = "/Kestra/gateway.php";
+    options.limits = {.maxHeaderBytes = 4096, .maxBodyBytes = 1024};
+    return options;
+}
+
 class HttpsServerTest : public ::testing::Test
 {
 protected:
@@ -35,8 +53,7 @@ protected:
         QString error;
         auto tls = HttpsServer::loadIdentity(TestCertificates::certFile(), TestCertificates::keyFile(), error);
         ASSERT_TRUE(tls) << error.toStdString();
-        HttpsServer::Options options {
-            .path = "/Kestra/gateway.php", .limits = {.maxHeaderBytes = 4096, .maxBodyBytes = 1024}};
+        const HttpsServer::Options options = testOptions();
         m_server = std::make_unique<HttpsServer>(
             *tls, options, [this](const HttpRequest& request, HttpConnection::Respond respond) {
                 m_bodies.push_back(request.body);
@@ -149,4 +166,84 @@ TEST_F(HttpsServerTest, ClientWithoutTheCaCannotConnect)
     EXPECT_TRUE(QTest::qWaitFor([&] { return failed || socket.isEncrypted(); }, 10'000));
     EXPECT_TRUE(failed);
     EXPECT_FALSE(socket.isEncrypted());
+}
+
+TEST(HttpsServerBudget, RefusesABodyThatWouldGoPastWhatAllArrivingRequestsMayHold)
+{
+    const auto tls = testIdentity();
+    ASSERT_TRUE(tls);
+    HttpsServer::Options options = testOptions();
+    options.maxHeldBodyBytes = 1500;
+    HttpsServer server(*tls, options, [](const HttpRequest& request, HttpConnection::Respond respond) {
+        respond({200, {}, QByteArray::number(request.body.size())});
+    });
+    ASSERT_FALSE(server.listen(0).has_value());
+    const QByteArray head = "POST /Kestra/gateway.php HTTP/1.1\r\nContent-Length: 1000\r\n\r\n";
+
+    RawHttpsClient first;
+    ASSERT_TRUE(first.connectTo(server.port()));
+    first.send(head + QByteArray(10, 'a'));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldBodyBytes() == 1000; }, 10'000));
+
+    RawHttpsClient second;
+    ASSERT_TRUE(second.connectTo(server.port()));
+    second.send(head);
+    const auto refused = second.read();
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_TRUE(refused.closed);
+
+    // Once the first body is whole, its share is free again.
+    first.send(QByteArray(990, 'a'));
+    EXPECT_EQ(first.read().body, "1000");
+    EXPECT_EQ(server.heldBodyBytes(), 0);
+    RawHttpsClient third;
+    ASSERT_TRUE(third.connectTo(server.port()));
+    third.send(head + QByteArray(1000, 'c'));
+    EXPECT_EQ(third.read().status, 200);
+}
+
+TEST(HttpsServerBackPressure, StopsReadingFromAClientThatLeavesItsRepliesUnreadAndGoesOnWhenItReads)
+{
+    const auto tls = testIdentity();
+    ASSERT_TRUE(tls);
+    HttpsServer::Options options = testOptions();
+    int handled = 0;
+    HttpsServer server(*tls, options, [&handled](const HttpRequest& request, HttpConnection::Respond respond) {
+        ++handled;
+        // Far more reply than request, so that unread replies pile up past every buffer on the way.
+        respond({200, {}, request.body + QByteArray(256 * 1024, '.')});
+    });
+    ASSERT_FALSE(server.listen(0).has_value());
+
+    QSslSocket client;
+    QSslConfiguration config = client.sslConfiguration();
+    config.setCaCertificates(TestCertificates::ca());
+    client.setSslConfiguration(config);
+    client.setReadBufferSize(16 * 1024); // reads nothing more until the test takes it
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isEncrypted(); }, 10'000));
+    constexpr int kRequests = 100; // 25 MB of replies
+    for (int i = 0; i < kRequests; ++i)
+        client.write(post("/Kestra/gateway.php", QByteArray::number(i).rightJustified(4, '0')));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return handled == kRequests; }, 2'000));
+    EXPECT_LT(handled, kRequests);
+
+    client.setReadBufferSize(0);
+    QByteArray received;
+    int replies = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            received += client.readAll();
+            for (qsizetype end; (end = received.indexOf("\r\n\r\n")) >= 0;) {
+                constexpr qsizetype kBody = 4 + 256 * 1024;
+                if (received.size() < end + 4 + kBody)
+                    break;
+                EXPECT_EQ(received.mid(end + 4, 4), QByteArray::number(replies).rightJustified(4, '0'));
+                received.remove(0, end + 4 + kBody);
+                ++replies;
+            }
+            return replies == kRequests;
+        },
+        60'000));
+    EXPECT_EQ(handled, kRequests);
 }

@@ -1,5 +1,7 @@
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,37 @@ QByteArray replyPacket(const QString& responseUri, const QString& kind, const Va
     AmfPacket packet;
     packet.messages.push_back({responseUri + u'/' + kind, u"null"_s, message});
     return AmfPacketCodec::encode(packet).value();
+}
+
+// A reply head, for replies the tests frame by hand.
+QByteArray head(const QByteArray& fields)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\n" + fields + "\r\n";
+}
+
+// Writes `head` and then `total` body bytes as fast as the client reads them, holding little.
+void stream(QSslSocket& socket, const QByteArray& head, qint64 total, bool chunked)
+{
+    socket.write(head);
+    auto sent = std::make_shared<qint64>(0);
+    const auto more = [&socket, sent, total, chunked] {
+        const QByteArray block(64 * 1024, 'x');
+        while (*sent < total && socket.encryptedBytesToWrite() + socket.bytesToWrite() < 256 * 1024) {
+            socket.write(chunked ? QByteArray::number(block.size(), 16) + "\r\n" + block + "\r\n" : block);
+            *sent += block.size();
+        }
+    };
+    QObject::connect(&socket, &QSslSocket::encryptedBytesWritten, &socket, more);
+    more();
+}
+
+// Writes `head` and then one byte of the body every 20 ms, for ever.
+void drip(QSslSocket& socket, const QByteArray& head)
+{
+    socket.write(head);
+    auto* timer = new QTimer(&socket);
+    QObject::connect(timer, &QTimer::timeout, &socket, [&socket] { socket.write("x"); });
+    timer->start(20);
 }
 
 // The gateway's side: answers the ping with an id, and a call with what `answer` makes of it.
@@ -298,6 +331,210 @@ TEST_F(HttpsChannelTest, AClientDestroyedMidCallStopsItsTransfer)
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, kWaitMs));
     EXPECT_TRUE(results.empty());
     EXPECT_TRUE(faults.empty());
+}
+
+bool mayHaveBeenReceived(const Fault& fault)
+{
+    return fault.faultString.contains(u"may have received"_s);
+}
+
+// A gateway that read the call and closed: the call is not posted again, whether it went out on the
+// connection the ping opened or on a new one, and the caller learns that it may have been received.
+TEST_F(HttpsChannelTest, ACallCutOffAfterItWentOutIsPostedOnce)
+{
+    gateway.answer = [](const RemotingMessage&, const QString&) {
+        TestHttpsServer::Response r;
+        r.close = true;
+        return r;
+    };
+    client.setChannel(trustingChannel(server.url()));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    EXPECT_EQ(server.connectionCount(), 1); // the ping's, reused
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(2));
+    EXPECT_EQ(server.connectionCount(), 2); // a new one
+
+    ASSERT_EQ(faults.size(), 2u);
+    for (const Fault& fault : faults) {
+        EXPECT_EQ(fault.faultCode, QString::fromUtf16(faultcodes::ConnectFailed));
+        EXPECT_TRUE(mayHaveBeenReceived(fault)) << fault.faultString.toStdString();
+    }
+    // A later call is the next request: nothing was sent in between.
+    gateway.answer = Gateway().answer;
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(3));
+    EXPECT_EQ(results.size(), 1u);
+    ASSERT_EQ(gateway.calls.size(), 3u);
+    EXPECT_EQ(server.requests().size(), 4u);
+    EXPECT_NE(gateway.calls[0].messageId, gateway.calls[1].messageId);
+}
+
+// The server closed the kept-alive connection between two calls: the next call goes out once, on a
+// new connection, and is answered.
+TEST_F(HttpsChannelTest, AConnectionTheServerClosedWhileIdleIsNotUsedAgain)
+{
+    gateway.answer = [](const RemotingMessage& call, const QString& uri) {
+        TestHttpsServer::Response r = Gateway().answer(call, uri);
+        r.closeAfter = true;
+        return r;
+    };
+    client.setChannel(trustingChannel(server.url()));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, kWaitMs));
+
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(2));
+    EXPECT_TRUE(faults.empty()) << faults[0].faultString.toStdString();
+    EXPECT_EQ(results.size(), 2u);
+    EXPECT_EQ(gateway.calls.size(), 2u);
+    EXPECT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(server.connectionCount(), 2);
+}
+
+TEST_F(HttpsChannelTest, ChunkedRepliesAreReadAndTheConnectionKept)
+{
+    gateway.answer = [](const RemotingMessage& call, const QString& uri) {
+        const QByteArray packet = Gateway().answer(call, uri).body;
+        TestHttpsServer::Response r;
+        r.send = [packet](QSslSocket& socket) {
+            QByteArray out = head("Transfer-Encoding: chunked\r\n");
+            for (qsizetype at = 0; at < packet.size(); at += 7) {
+                const QByteArray piece = packet.mid(at, 7);
+                out += QByteArray::number(piece.size(), 16) + ";piece\r\n" + piece + "\r\n";
+            }
+            socket.write(out + "0\r\n\r\n");
+        };
+        return r;
+    };
+    client.setChannel(trustingChannel(server.url()));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    responder.setToken(client.send(u"echo", {Value(1)}));
+    ASSERT_TRUE(waitForAnswers(2));
+    ASSERT_TRUE(faults.empty()) << faults[0].faultDetail.toStdString();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1].toText(), u"echo of 1 arguments"_s);
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+// The stall time-out never fires on a reply that keeps moving; the call's deadline ends it.
+TEST_F(HttpsChannelTest, AReplyThatTricklesEndsAtTheCallDeadline)
+{
+    gateway.answer = [](const RemotingMessage&, const QString&) {
+        TestHttpsServer::Response r;
+        r.send = [](QSslSocket& socket) { drip(socket, head("Content-Length: 100000\r\n")); };
+        return r;
+    };
+    auto channel = trustingChannel(server.url());
+    channel->setCallDeadline(std::chrono::milliseconds(500));
+    client.setChannel(std::move(channel));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].faultCode, QString::fromUtf16(faultcodes::RequestTimeout));
+    EXPECT_TRUE(faults[0].faultDetail.contains(u"within 500 ms"_s)) << faults[0].faultDetail.toStdString();
+    EXPECT_TRUE(mayHaveBeenReceived(faults[0]));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, kWaitMs));
+}
+
+// A reply far over the limit is given up as soon as it passes it: the client reads about the limit,
+// not the 64 MB the server would send, however the reply is framed.
+struct OversizeCase
+{
+    const char* name;
+    QByteArray fields;
+    bool chunked;
+};
+
+void PrintTo(const OversizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HttpsChannelOversizeTest : public HttpsChannelTest, public ::testing::WithParamInterface<OversizeCase>
+{ };
+
+TEST_P(HttpsChannelOversizeTest, IsCutOffWithBoundedMemory)
+{
+    constexpr qint64 kServerBytes = 64 * 1024 * 1024;
+    constexpr qint64 kLimit = 1024 * 1024;
+    const OversizeCase c = GetParam();
+    gateway.answer = [c](const RemotingMessage&, const QString&) {
+        TestHttpsServer::Response r;
+        r.send = [c](QSslSocket& socket) { stream(socket, head(c.fields), kServerBytes, c.chunked); };
+        return r;
+    };
+    auto channel = trustingChannel(server.url());
+    DecodeLimits limits;
+    limits.maxPacketBytes = kLimit;
+    channel->setDecodeLimits(limits);
+    HttpsChannel* raw = channel.get();
+    client.setChannel(std::move(channel));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].faultCode, QString::fromUtf16(faultcodes::MalformedReply));
+    EXPECT_EQ(faults[0].faultString, u"The reply is too large"_s);
+    // The limit, one read of the socket, and the ping's reply.
+    EXPECT_LE(raw->bytesRead(), kLimit + 64 * 1024 + 4096);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, kWaitMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Framings, HttpsChannelOversizeTest,
+    ::testing::Values(OversizeCase {"DeclaredLength", "Content-Length: 67108864\r\n", false},
+        OversizeCase {"Chunked", "Transfer-Encoding: chunked\r\n", true},
+        OversizeCase {"UntilTheConnectionCloses", "Connection: close\r\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Clients of one endpoint share the process's channel: one ping, one connection.
+TEST_F(HttpsChannelTest, ClientsOfOneEndpointShareOneChannel)
+{
+    HttpsChannel::addDefaultCaCertificates(TestHttpsServer::caCertificates());
+    RemotingClient other;
+    other.setOperations({{u"echo"_s, ResultType::object()}});
+    client.setEndpoint(server.url().toString());
+    other.setEndpoint(server.url().toString());
+    responder.setToken(client.send(u"echo"));
+    const bool first = waitForAnswers(1);
+    responder.setToken(other.send(u"echo"));
+    const bool second = waitForAnswers(2);
+    HttpsChannel::clearDefaultCaCertificates();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(results.size(), 2u);
+    EXPECT_EQ(gateway.pings.size(), 1u);
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+// The built-in endpoint is plain HTTP: the same request goes out on a TCP connection.
+TEST_F(HttpsChannelTest, PostsOverPlainHttpToAnHttpEndpoint)
+{
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));
+    QByteArray received;
+    QObject::connect(&plain, &QTcpServer::newConnection, &plain, [&] {
+        QTcpSocket* socket = plain.nextPendingConnection();
+        QObject::connect(socket, &QIODevice::readyRead, socket, [&received, socket] {
+            received += socket->readAll();
+            const qsizetype end = received.indexOf("\r\n\r\n");
+            const qsizetype length
+                = received.mid(received.indexOf("Content-Length: ") + 16).split('\r').value(0).toLongLong();
+            if (end > 0 && received.size() == end + 4 + length)
+                socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+        });
+    });
+    client.setChannel(
+        std::make_unique<HttpsChannel>(QUrl(u"http://127.0.0.1:%1/Trunel/gateway.php"_s.arg(plain.serverPort()))));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].faultCode, QString::fromUtf16(faultcodes::CallFailed));
+    EXPECT_EQ(faults[0].faultString, u"HTTP status 503"_s);
+    EXPECT_TRUE(received.startsWith("POST /Trunel/gateway.php HTTP/1.1\r\n")) << received.left(200).toStdString();
+    EXPECT_TRUE(
+        received.contains(QByteArray("\r\nHost: 127.0.0.1:" + QByteArray::number(plain.serverPort()) + "\r\n")));
+    EXPECT_TRUE(received.contains("\r\nContent-Type: application/x-amf\r\n"));
 }
 
 } // namespace

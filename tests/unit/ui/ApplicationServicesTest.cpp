@@ -10,21 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/ApplicationServices.h"
+#include "support/UrlCatcher.h"
 
 using platform::ui::ApplicationServices;
 using platform::ui::IdleEvent;
 using platform::ui::KeyDownEvent;
 
 namespace {
-
-class UrlCatcher final : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void handle(const QUrl& url) { urls.push_back(url); }
-};
 
 class ApplicationServicesTest : public ::testing::Test
 {
@@ -110,5 +102,3 @@ TEST_F(ApplicationServicesTest, KeepsTheVersionItIsGiven)
 }
 
 } // namespace
-
-#include "ApplicationServicesTest.moc"

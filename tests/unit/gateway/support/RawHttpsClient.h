@@ -28,6 +28,8 @@ public:
     // Waits (running the event loop) for one whole response, or for the connection to close.
     Response read(int timeoutMs = 10'000);
     [[nodiscard]] bool isConnected() const;
+    // Whether some of a response has arrived that read() has not returned yet.
+    [[nodiscard]] bool hasUnreadBytes() const { return !m_buffer.isEmpty() || m_socket->bytesAvailable() > 0; }
 
 private:
     std::unique_ptr<QSslSocket> m_socket;

@@ -19,6 +19,8 @@ StandInGateway::StandInGateway(GatewayServer::Config overrides)
         config.passphrase = Trunel::FRASE_CLAVE;
     if (config.passwordIterations == PasswordHash::kDefaultIterations)
         config.passwordIterations = kTestPasswordIterations;
+    if (config.recordedCallsKept == 0)
+        config.recordedCallsKept = kRecordedCallsKept;
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder");
         return;

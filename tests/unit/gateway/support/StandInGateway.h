@@ -27,6 +27,8 @@ public:
 
     // Password hashing is deliberately slow; the tests use fewer rounds of the same function.
     static constexpr int kTestPasswordIterations = 1000;
+    // The tests read back what a client sent; the gateway keeps the latest calls for them.
+    static constexpr std::size_t kRecordedCallsKept = 256;
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <variant>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslSocket>
+#include <QString>
+#include <QTimer>
+
+#include "platform/remoting/HttpReplyReader.h"
+
+namespace platform::remoting {
+
+// One HTTP/1.1 connection of a channel, over TLS (or plain TCP for an http endpoint), kept open
+// between exchanges and carrying one at a time. The whole request goes out in one write on a
+// socket without Nagle's delay. A request is written at most once: whatever happens after it went
+// out is reported, never retried here.
+class HttpClientConnection final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HttpClientConnection)
+
+public:
+    struct Target
+    {
+        QString host;
+        quint16 port = 0;
+        bool tls = true;
+        QList<QSslCertificate> caCertificates; // empty: the system's
+    };
+    struct Exchange
+    {
+        QByteArray request; // head and body, ready for the wire
+        std::chrono::milliseconds stallTimeout {60000}; // with no byte moving either way
+        std::chrono::milliseconds deadline {120000}; // from start to the last byte of the reply
+        HttpReplyReader::Limits limits;
+    };
+    struct Reply
+    {
+        int status = 0;
+        QByteArray reason;
+        QByteArray body;
+    };
+    enum class Failure { Connect, Certificate, Lost, Stalled, DeadlinePassed, TooLarge, Malformed };
+    struct Error
+    {
+        Failure failure;
+        bool requestWritten; // the server may have received the request
+        QString detail;
+    };
+    using Outcome = std::variant<Reply, Error>;
+    using Finished = std::function<void(Outcome)>;
+
+    explicit HttpClientConnection(Target target, QObject* parent = nullptr);
+    ~HttpClientConnection() override;
+
+    // Between exchanges, still open, and nothing came from the server since the last reply (a server
+    // that closed a kept-alive connection has sent its close by then).
+    [[nodiscard]] bool reusable();
+    [[nodiscard]] bool busy() const { return m_state == State::Connecting || m_state == State::Busy; }
+    [[nodiscard]] bool closed() const { return m_state == State::Closed; }
+    // Whether an exchange has already been carried.
+    [[nodiscard]] bool used() const { return m_exchanges > 0; }
+    // Decrypted bytes read from the server for the current or the last exchange.
+    [[nodiscard]] qint64 bytesRead() const { return m_bytesRead; }
+
+    // Starts an exchange on a new or reusable connection. `finished` runs exactly once, later (never
+    // from inside start()), unless the connection is destroyed first.
+    void start(Exchange exchange, Finished finished);
+    // Closes an idle connection.
+    void close();
+
+private:
+    enum class State { New, Connecting, Busy, Idle, Closed };
+
+    void connectNow();
+    void writeRequest();
+    void readReply();
+    void peerClosed();
+    void socketError(QAbstractSocket::SocketError error);
+    void progressed();
+    void complete();
+    void fail(Failure failure, QString detail);
+    void drop();
+
+    Target m_target;
+    QSslSocket m_socket;
+    State m_state = State::New;
+    Exchange m_exchange;
+    Finished m_finished;
+    std::optional<HttpReplyReader> m_reader;
+    bool m_written = false;
+    QString m_sslErrors;
+    QTimer m_stall;
+    QTimer m_deadline;
+    int m_exchanges = 0;
+    qint64 m_bytesRead = 0;
+};
+
+} // namespace platform::remoting

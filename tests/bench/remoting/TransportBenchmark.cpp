@@ -1,0 +1,254 @@
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "Trunel.h"
+#include "platform/remoting/AmfPacketCodec.h"
+#include "platform/remoting/HttpsChannel.h"
+#include "platform/remoting/MessageFields.h"
+#include "support/TestCertificates.h"
+
+using namespace Qt::StringLiterals;
+using namespace platform::remoting;
+using gateway::testing::TestCertificates;
+using platform::model::Value;
+
+// A call of about 100 KB (a cheque's two pictures) to trunel-gateway on loopback, sent by the app's
+// channel and, for comparison, by curl posting the same bytes.
+
+namespace {
+
+constexpr qsizetype kPictureBytes = 50 * 1024;
+
+// trunel-gateway in its own process, started once for all the benchmarks.
+class Gateway
+{
+public:
+    static Gateway& instance()
+    {
+        static Gateway gateway;
+        return gateway;
+    }
+
+    [[nodiscard]] const QString& url() const { return m_url; }
+    [[nodiscard]] const QString& error() const { return m_error; }
+
+    ~Gateway()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    Gateway(const Gateway&) = delete;
+    Gateway& operator=(const Gateway&) = delete;
+
+private:
+    Gateway()
+    {
+        const QString passphrase = m_dir.filePath(u"passphrase"_s);
+        QFile file(passphrase);
+        if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly)) {
+            m_error = u"no temporary folder"_s;
+            return;
+        }
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write(Trunel::FRASE_CLAVE.toUtf8() + '\n');
+        file.close();
+        m_process.start(QStringLiteral(TRUNEL_GATEWAY_EXECUTABLE),
+            {u"--port"_s, u"0"_s, u"--cert"_s, TestCertificates::certFile(), u"--key"_s, TestCertificates::keyFile(),
+                u"--db"_s, m_dir.filePath(u"gateway.sqlite"_s), u"--passphrase-file"_s, passphrase});
+        QByteArray out;
+        const QDeadlineTimer deadline(30'000);
+        while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(100);
+            out += m_process.readAllStandardOutput();
+        }
+        m_url = QString::fromUtf8(out.trimmed());
+        if (!m_url.startsWith(u"https://"_s))
+            m_error = u"trunel-gateway did not start: "_s + QString::fromUtf8(m_process.readAllStandardError());
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_url;
+    QString m_error;
+};
+
+QByteArray picture(int seed)
+{
+    QByteArray bytes(kPictureBytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * seed);
+    return bytes;
+}
+
+// A cheque save whose record the gateway refuses at once: the transport is measured, not the store.
+RemotingMessage chequeCall()
+{
+    RemotingMessage message;
+    message.operation = u"guardaCheque"_s;
+    message.source = u"Cheques"_s;
+    message.destination = u"Cheques"_s;
+    message.messageId = u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s;
+    message.body = {Value::null(), Value::bytes(picture(31)), Value::bytes(picture(17)), Value(u""_s)};
+    return message;
+}
+
+// The bytes the channel posts for that call, for curl.
+QByteArray chequeCallPacket()
+{
+    RemotingMessage message = chequeCall();
+    message.headers.insert(QString::fromUtf16(messagefields::DSEndpoint), Value::null());
+    message.headers.insert(QString::fromUtf16(messagefields::DSId), u"A1B2C3D4-0000-1111-2222-333344445555"_s);
+    AmfPacket packet;
+    packet.messages.push_back({u"null"_s, u"/2"_s, Value::list({message.toValue()})});
+    return AmfPacketCodec::encode(packet).value();
+}
+
+bool callOnce(HttpsChannel& channel)
+{
+    bool done = false;
+    bool ok = false;
+    QEventLoop loop;
+    channel.call(chequeCall(), [&](Channel::Outcome outcome) {
+        ok = std::holds_alternative<AcknowledgeMessage>(outcome);
+        done = true;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec();
+    return ok;
+}
+
+std::unique_ptr<HttpsChannel> gatewayChannel(benchmark::State& state)
+{
+    const Gateway& gateway = Gateway::instance();
+    if (!gateway.error().isEmpty()) {
+        state.SkipWithError(qPrintable(gateway.error()));
+        return nullptr;
+    }
+    auto channel = std::make_unique<HttpsChannel>(QUrl(gateway.url()));
+    channel->addCaCertificates(TestCertificates::ca());
+    // The ping and the first handshake happen outside the timing.
+    if (!callOnce(*channel)) {
+        state.SkipWithError("the call failed");
+        return nullptr;
+    }
+    return channel;
+}
+
+void BM_ChannelCallReusedConnection(benchmark::State& state)
+{
+    auto channel = gatewayChannel(state);
+    if (!channel)
+        return;
+    for (auto _ : state) {
+        if (!callOnce(*channel)) {
+            state.SkipWithError("the call failed");
+            return;
+        }
+    }
+    state.counters["request_bytes"] = static_cast<double>(chequeCallPacket().size());
+}
+BENCHMARK(BM_ChannelCallReusedConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ChannelCallNewConnection(benchmark::State& state)
+{
+    auto channel = gatewayChannel(state);
+    if (!channel)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        channel->closeIdleConnections();
+        state.ResumeTiming();
+        if (!callOnce(*channel)) {
+            state.SkipWithError("the call failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ChannelCallNewConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// curl posts the packet `transfers` times in one run and prints each transfer's total time; the
+// first one (connection set-up, or a warm-up) is left out. Answers the times in seconds.
+std::vector<double> curlTimes(benchmark::State& state, int transfers, bool newConnections)
+{
+    const Gateway& gateway = Gateway::instance();
+    if (!gateway.error().isEmpty()) {
+        state.SkipWithError(qPrintable(gateway.error()));
+        return {};
+    }
+    const QString curl = QStandardPaths::findExecutable(u"curl"_s);
+    if (curl.isEmpty()) {
+        state.SkipWithError("no curl on this machine");
+        return {};
+    }
+    static QTemporaryDir dir;
+    const QString body = dir.filePath(u"call.amf"_s);
+    if (!QFile::exists(body)) {
+        QFile file(body);
+        if (!file.open(QIODevice::WriteOnly) || file.write(chequeCallPacket()) < 0) {
+            state.SkipWithError("cannot write the request file");
+            return {};
+        }
+    }
+    QStringList args;
+    for (int i = 0; i < transfers; ++i) {
+        if (i > 0)
+            args << u"--next"_s;
+        args << u"--silent"_s << u"--show-error"_s << u"--cacert"_s << TestCertificates::caFile() << u"-o"_s
+             << u"/dev/null"_s << u"-H"_s << u"Content-Type: application/x-amf"_s << u"--data-binary"_s << u"@"_s + body
+             << u"-w"_s << u"%{time_total}\\n"_s;
+        if (newConnections)
+            args << u"-H"_s << u"Connection: close"_s;
+        args << gateway.url();
+    }
+    QProcess process;
+    process.start(curl, args);
+    if (!process.waitForFinished(120'000) || process.exitCode() != 0) {
+        state.SkipWithError(QByteArray("curl failed: " + process.readAllStandardError()).constData());
+        return {};
+    }
+    std::vector<double> times;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            times.push_back(line.trimmed().toDouble());
+    }
+    if (times.size() != static_cast<std::size_t>(transfers)) {
+        state.SkipWithError("curl printed no time per transfer");
+        return {};
+    }
+    times.erase(times.begin());
+    return times;
+}
+
+void runCurl(benchmark::State& state, bool newConnections)
+{
+    const std::vector<double> times = curlTimes(state, 201, newConnections);
+    if (times.empty())
+        return;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(times[next]);
+        next = (next + 1) % times.size();
+    }
+}
+
+void BM_CurlPostReusedConnection(benchmark::State& state)
+{
+    runCurl(state, false);
+}
+BENCHMARK(BM_CurlPostReusedConnection)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+
+void BM_CurlPostNewConnection(benchmark::State& state)
+{
+    runCurl(state, true);
+}
+BENCHMARK(BM_CurlPostNewConnection)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+
+} // namespace
