@@ -296,6 +296,11 @@ struct FailureCase
     const char16_t* message; // empty: the send succeeds
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SendFailureTest : public SendTest, public ::testing::WithParamInterface<FailureCase>
 { };
 

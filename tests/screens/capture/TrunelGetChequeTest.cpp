@@ -316,6 +316,11 @@ struct PictureCase
     QSize crop;
 };
 
+void PrintTo(const PictureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PictureTest : public ::testing::TestWithParam<PictureCase>
 { };
 
