@@ -59,7 +59,7 @@ bool SyntheticCamera::deliverFrame()
         return false;
     if (m_scene.size() != frameSize())
         m_scene = sampleCheque(frameSize());
-    QVideoFrame frame(QVideoFrameFormat(m_scene.size(), QVideoFrameFormat::Format_BGRA8888));
+    QVideoFrame frame(QVideoFrameFormat(m_scene.size(), QVideoFrameFormat::Format_BGRX8888));
     if (!frame.map(QVideoFrame::WriteOnly))
         return false;
     const auto rowBytes = static_cast<std::size_t>(m_scene.width()) * 4;
@@ -74,7 +74,7 @@ bool SyntheticCamera::deliverFrame()
 
 QImage SyntheticCamera::sampleCheque(QSize size)
 {
-    QImage scene(size, QImage::Format_ARGB32); // BGRA in memory, as the frames carry it
+    QImage scene(size, QImage::Format_RGB32); // BGRX in memory, as the frames carry it
     scene.fill(QColor(58, 52, 46));
     QPainter p(&scene);
     p.setRenderHint(QPainter::Antialiasing);

@@ -13,6 +13,7 @@ VideoDisplay::VideoDisplay(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this] {
         m_frameImageValid = false;
+        m_shown = {};
         update();
     });
 }
@@ -33,11 +34,36 @@ void VideoDisplay::attachCamera(Camera* camera)
         camera->attach(&m_sink);
 }
 
+namespace {
+
+// A frame in a format a QImage can hold is read in place, mapped for as long as the image lives;
+// others go through Qt's conversion.
+QImage imageOf(const QVideoFrame& source)
+{
+    if (!source.isValid())
+        return {};
+    const QImage::Format format = QVideoFrameFormat::imageFormatFromPixelFormat(source.pixelFormat());
+    auto* mapped = new QVideoFrame(source);
+    if (format == QImage::Format_Invalid || !mapped->map(QVideoFrame::ReadOnly)) {
+        delete mapped;
+        return source.toImage();
+    }
+    return QImage(
+        mapped->bits(0), mapped->width(), mapped->height(), mapped->bytesPerLine(0), format,
+        [](void* frame) {
+            auto* f = static_cast<QVideoFrame*>(frame);
+            f->unmap();
+            delete f;
+        },
+        mapped);
+}
+
+} // namespace
+
 QImage VideoDisplay::currentFrame() const
 {
     if (!m_frameImageValid) {
-        const QVideoFrame frame = m_sink.videoFrame();
-        m_frameImage = frame.isValid() ? frame.toImage() : QImage();
+        m_frameImage = imageOf(m_sink.videoFrame());
         m_frameImageValid = true;
     }
     return m_frameImage;
@@ -51,8 +77,12 @@ void VideoDisplay::paintEvent(QPaintEvent* /*event*/)
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(rect()), frame);
+    // Scaled once per frame and size; repaints over the live view only copy it.
+    if (m_shown.size() != size() || m_shownKey != frame.cacheKey()) {
+        m_shown = frame.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        m_shownKey = frame.cacheKey();
+    }
+    painter.drawImage(QPoint(0, 0), m_shown);
 }
 
 } // namespace platform::device

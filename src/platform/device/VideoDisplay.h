@@ -39,6 +39,8 @@ private:
     QPointer<Camera> m_camera;
     mutable QImage m_frameImage; // the sink's frame, converted once
     mutable bool m_frameImageValid = false;
+    QImage m_shown; // the frame at the display's size
+    qint64 m_shownKey = 0;
 };
 
 } // namespace platform::device
