@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "Trunel.h"
+#include "platform/device/NetworkInterfaces.h"
+#include "platform/device/ReachabilityMonitor.h"
 #include "platform/device/SyntheticCamera.h"
 #include "platform/remoting/AcknowledgeMessage.h"
 #include "platform/remoting/AmfPacketCodec.h"
@@ -109,6 +111,14 @@ void BM_OneChequeRoad(benchmark::State& state)
     RemotingClient::setDefaultChannelFactory([](const QString&) { return std::make_unique<EncodingChannel>(); });
     platform::device::SyntheticCamera* camera = nullptr;
     auto options = platform::ui::ApplicationServices::Options::manual();
+    // Nothing leaves the machine: the sign-in screen below sees a given interface and a scripted monitor.
+    options.devices.networkInterfaces = [] {
+        return std::make_unique<platform::device::GivenNetworkInterfaces>(
+            std::vector<platform::device::NetworkInterfaceInfo> {
+                {QStringLiteral("wifi"), true, QStringLiteral("02:00:5E:10:00:01")}});
+    };
+    options.devices.reachabilityMonitor
+        = [](const QUrl& url) { return std::make_unique<platform::device::ScriptedReachabilityMonitor>(url); };
     options.devices.camera = [&camera] {
         auto c = std::make_unique<platform::device::SyntheticCamera>();
         camera = c.get();

@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include "Trunel.h"
+#include "platform/device/NetworkInterfaces.h"
+#include "platform/device/ReachabilityMonitor.h"
 #include "platform/device/SyntheticCamera.h"
 #include "platform/model/Value.h"
 #include "platform/ui/ApplicationServices.h"
@@ -65,6 +67,19 @@ inline void resetStore(const QString& aprobacion = QStringLiteral("N"))
     p.setParameter(QStringLiteral("in_aprobc_automt"), aprobacion);
 }
 
+// The sign-in screen below the capture screen looks at the network: here it sees a wifi interface and
+// a monitor that reports what it is told, and nothing leaves the machine.
+inline void standInNetwork(platform::device::Devices& devices)
+{
+    devices.networkInterfaces = [] {
+        return std::make_unique<platform::device::GivenNetworkInterfaces>(
+            std::vector<platform::device::NetworkInterfaceInfo> {
+                {QStringLiteral("wifi"), true, QStringLiteral("02:00:5E:10:00:01")}});
+    };
+    devices.reachabilityMonitor
+        = [](const QUrl& url) { return std::make_unique<platform::device::ScriptedReachabilityMonitor>(url); };
+}
+
 // The whole app on a shown stage, frames stepped by hand, with a synthetic camera (or none) whose
 // frames are also sent by hand.
 struct CaptureHarness
@@ -80,6 +95,7 @@ struct CaptureHarness
     static platform::ui::ApplicationServices::Options options(bool withCamera, CaptureHarness* self)
     {
         auto o = platform::ui::ApplicationServices::Options::manual();
+        standInNetwork(o.devices);
         o.devices.camera = [withCamera, self]() -> std::unique_ptr<platform::device::Camera> {
             ++self->camerasLookedUp;
             if (!withCamera)
