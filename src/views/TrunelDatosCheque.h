@@ -1,11 +1,13 @@
 #pragma once
 
-#include "platform/ui/View.h"
+#include <memory>
 
-class CustomPopComponent;
+#include "platform/model/ObservableList.h"
+#include "platform/ui/SpinnerList.h"
+#include "views/TrunelFormView.h"
 
-// The cheque-data screen. For now a placeholder that the road can push; its form comes here.
-class TrunelDatosCheque final : public platform::ui::View
+// The cheque-data screen: the deposit account and the data of one cheque.
+class TrunelDatosCheque final : public TrunelFormView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TrunelDatosCheque)
@@ -14,5 +16,14 @@ public:
     explicit TrunelDatosCheque(platform::ui::ViewNavigator& navigator);
     ~TrunelDatosCheque() override;
 
-    CustomPopComponent* alerta = nullptr;
+    QWidget* spinCta = nullptr;
+    platform::ui::SpinnerList* spinnerList = nullptr;
+    std::shared_ptr<platform::model::ObservableList> acCtaDep;
+
+protected:
+    void backKey() override;
+
+private:
+    void init();
+    void cargarCuentas();
 };
