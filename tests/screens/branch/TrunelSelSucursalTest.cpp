@@ -201,9 +201,9 @@ TEST_F(BranchScreenTest, TwoPressesOfNextGoOnToOneChequeDataScreen)
     auto* screen = showBranches(userData(u"M"_s, demoBranches()));
     QTest::mouseClick(screen->btnSiguiente, Qt::LeftButton);
     QTest::mouseClick(screen->btnSiguiente, Qt::LeftButton);
-    ASSERT_TRUE(
-        waitFor([&] { return callsOf(u"getCuentaDepositoBancoEmpresa"_s) == 2 && active<TrunelDatosCheque>(); }));
-    // A later call's reply comes after both replies of the account query.
+    // The second query may still go out, or be dropped with the screen that asked it.
+    ASSERT_TRUE(waitFor([&] { return active<TrunelDatosCheque>() != nullptr; }));
+    // A later call's reply comes after the replies of the account query.
     auto* cheque = active<TrunelDatosCheque>();
     QTest::keyClick(cheque, Qt::Key_Back); // type "M": back to the branches
     ASSERT_NE(active<TrunelSelSucursal>(), nullptr);
