@@ -6,6 +6,7 @@
 #include "platform/ui/ApplicationServices.h"
 #include "platform/ui/Stage.h"
 #include "skins/Assets.h"
+#include "skins/SkinButtonSiguiente.h"
 #include "views/SignOutWatcher.h"
 
 TrunelFormView::TrunelFormView(platform::ui::ViewNavigator& navigator)
@@ -92,6 +93,28 @@ void TrunelFormView::keyDown(const platform::ui::KeyDownEvent& event)
 {
     if (event.isBack())
         backKey();
+}
+
+platform::ui::Button* TrunelFormView::addNextButton(double top)
+{
+    auto* button = new platform::ui::Button(skGgrupo->contentGroup());
+    button->setObjectName(QStringLiteral("btnSiguiente"));
+    button->setSkinClass<SkinButtonSiguiente>();
+    button->resize(button->sizeHint());
+    moveTo(button, 540 - unitWidth(button), top);
+    return button;
+}
+
+platform::ui::SpinnerList* TrunelFormView::addSpinner(
+    QWidget*& container, const QString& containerName, const QRectF& geometry)
+{
+    container = new QWidget(skGgrupo->contentGroup());
+    container->setObjectName(containerName);
+    setUnitGeometry(container, geometry.x(), geometry.y(), geometry.width(), geometry.height());
+    auto* list = new platform::ui::SpinnerList(container);
+    list->setObjectName(QStringLiteral("spinnerList"));
+    list->setGeometry(container->rect());
+    return list;
 }
 
 void TrunelFormView::signOut(const QString& text)

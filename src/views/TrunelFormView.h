@@ -2,9 +2,11 @@
 
 #include <QLabel>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyDownEvent.h"
 #include "platform/ui/SkinnableContainer.h"
+#include "platform/ui/SpinnerList.h"
 #include "platform/ui/View.h"
 
 class CustomPopComponent;
@@ -48,6 +50,11 @@ protected:
     virtual void backKey() = 0;
     // Runs first in mover(); a screen may resize its form there.
     virtual void beforePlacement() { }
+
+    // Form controls both screens have: the next button at the form's right edge, and a spinner
+    // list filling a container of its own.
+    platform::ui::Button* addNextButton(double top);
+    platform::ui::SpinnerList* addSpinner(QWidget*& container, const QString& containerName, const QRectF& geometry);
 
     void signOut(const QString& text);
     // The screens' message routine.

@@ -4,7 +4,6 @@
 #include "platform/ui/ApplicationServices.h"
 #include "services/ParameterManager.h"
 #include "services/cuentadeposito/CuentaDeposito.h"
-#include "skins/SkinButtonSiguiente.h"
 #include "valueObjects/VOSucursal.h"
 #include "views/TrunelDatosCheque.h"
 
@@ -33,19 +32,9 @@ TrunelSelSucursal::TrunelSelSucursal(platform::ui::ViewNavigator& navigator)
     big.setPixelSize(units().toPixels(28));
     caption->setFont(big);
 
-    spinSucursal = new QWidget(form);
-    spinSucursal->setObjectName(QStringLiteral("spinSucursal"));
-    setUnitGeometry(spinSucursal, 20, 70, 520, 260);
-    spinnerList = new platform::ui::SpinnerList(spinSucursal);
-    spinnerList->setObjectName(QStringLiteral("spinnerList"));
+    spinnerList = addSpinner(spinSucursal, QStringLiteral("spinSucursal"), {20, 70, 520, 260});
     spinnerList->setFont(big);
-    spinnerList->setGeometry(spinSucursal->rect());
-
-    btnSiguiente = new platform::ui::Button(form);
-    btnSiguiente->setObjectName(QStringLiteral("btnSiguiente"));
-    btnSiguiente->setSkinClass<SkinButtonSiguiente>();
-    btnSiguiente->resize(btnSiguiente->sizeHint());
-    moveTo(btnSiguiente, 540 - unitWidth(btnSiguiente), 350);
+    btnSiguiente = addNextButton(350);
 
     getCuentaDepositoBancoEmpresaResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { getCuentaDepositoBancoEmpresaResult_resultHandler(e); });

@@ -44,4 +44,5 @@ private:
     void cargarSucursales();
 
     std::unique_ptr<CuentaDeposito> cuentaDeposito;
-    platform::remoting::CallResponder getCuentaDepositoBancoEmpresaResult;};
+    platform::remoting::CallResponder getCuentaDepositoBancoEmpresaResult;
+};
