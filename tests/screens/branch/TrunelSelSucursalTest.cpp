@@ -29,9 +29,11 @@ protected:
     void pressNext(TrunelSelSucursal& screen)
     {
         const int before = callsOf(u"getCuentaDepositoBancoEmpresa"_s);
+        QPointer<TrunelSelSucursal> alive = &screen; // gone once the next screen is pushed
         QTest::mouseClick(screen.btnSiguiente, Qt::LeftButton);
-        ASSERT_TRUE(waitFor(
-            [&] { return callsOf(u"getCuentaDepositoBancoEmpresa"_s) > before && !screen.infoL->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] {
+            return callsOf(u"getCuentaDepositoBancoEmpresa"_s) > before && (!alive || !alive->infoL->isVisible());
+        }));
     }
 };
 

@@ -449,8 +449,8 @@ TEST_P(ProbeTest, OnlyFalseGoesOnToCapture)
     fill(*screen, kValid, u"00001234"_s, u"12,50"_s);
     next(*screen);
     EXPECT_EQ(active<TrunelDatosCheque>(), screen) << "nothing pushed before the reply";
-    ASSERT_TRUE(waitFor([&] { return screen->alerta->isOpen() || active<TrunelGetCheque>(); }));
-    if (c.onFile) {
+    ASSERT_TRUE(waitFor([&] { return active<TrunelGetCheque>() != nullptr || screen->alerta->isOpen(); }));
+    if (c.onFile) { // the screen stays, so it is still there to look at
         EXPECT_EQ(shown(*screen), u"Cheque existe en Base de Datos. Serial: 00001234"_s);
         EXPECT_EQ(active<TrunelDatosCheque>(), screen);
     } else {
