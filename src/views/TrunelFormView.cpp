@@ -28,8 +28,8 @@ TrunelFormView::TrunelFormView(platform::ui::ViewNavigator& navigator)
     setUnitGeometry(grupo, 0, 110, formWidth, formHeight);
     skGgrupo = new platform::ui::SkinnableContainer(grupo);
     skGgrupo->setObjectName(QStringLiteral("skGgrupo"));
+    skGgrupo->setGeometry(grupo->rect());
     skGgrupo->hide(); // until rotar has turned the display
-    connect(this, &View::resized, skGgrupo, [this] { skGgrupo->setGeometry(grupo->rect()); });
 
     infoL = new QLabel(this);
     infoL->setObjectName(QStringLiteral("infoL"));
@@ -39,7 +39,6 @@ TrunelFormView::TrunelFormView(platform::ui::ViewNavigator& navigator)
     alerta = new CustomPopComponent(this);
 
     connect(this, &View::resized, this, [this] {
-        skGgrupo->setGeometry(grupo->rect());
         setUnitGeometry(infoL, 20, screenSize().height() - 50, screenSize().width() - 40, 40);
         frames().callLater(this, [this] { mover(); });
     });
@@ -86,6 +85,7 @@ void TrunelFormView::mover2(double width, double height)
     if (y <= 100)
         y += 50;
     moveTo(grupo, width / 2 - unitWidth(grupo) / 2, y);
+    skGgrupo->setGeometry(grupo->rect()); // the screen may have resized its form before
     moveTo(logo, width / 2 - unitWidth(logo) / 2, unitY(logo));
 }
 

@@ -331,6 +331,8 @@ TEST_F(BranchScreenTest, IdleTicksCountedByTheApplicationSignOutAtTheLimitWithTh
     shell->services.tickIdle();
     // No sign-in was made, so the gateway answers with an error status: the app closes all the same.
     expectSignOut(*screen, u"Cerrando Aplicación por inactividad..."_s, u"gerente"_s);
+    EXPECT_NE(watcher().logoutUserResult.lastResult().get(u"resultado").get(u"codigo").toNumber(), 0)
+        << "the reply was an error status";
 }
 
 TEST_F(BranchScreenTest, TheIdleSignOutOutlivesTheScreensAndActsOnTheOneShown)
