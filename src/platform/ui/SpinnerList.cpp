@@ -16,6 +16,10 @@ SpinnerList::SpinnerList(QWidget* parent)
         m_lastRow = row;
         emit selectionChanged(row);
     });
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (selectedItems().isEmpty() && currentRow() >= 0)
+            currentItem()->setSelected(true); // a ctrl-click must not leave the current row unmarked
+    });
 }
 
 SpinnerList::~SpinnerList()

@@ -117,8 +117,9 @@ TEST_P(PreselectionTest, TheFirstBranchWithTheUsersCodeIsSelectedOneFrameLater)
     EXPECT_EQ(screen->spinnerList->selectedIndex(), c.selected);
 
     screen->spinnerList->clearSelection();
+    EXPECT_EQ(screen->spinnerList->selectedItems().size(), 1) << "a selection cannot be taken away";
     screen->spinnerList->setCurrentRow(-1);
-    EXPECT_NE(screen->spinnerList->selectedIndex(), -1) << "a selection cannot be taken away";
+    EXPECT_EQ(screen->spinnerList->selectedIndex(), c.selected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PreselectionTest,
