@@ -83,6 +83,36 @@ TEST(ValueTest, ObjectMembersKeepOrderAndReplaceInPlace)
     EXPECT_TRUE(v.get(u"token").isUndefined());
 }
 
+// Large objects look members up through an index: the same rules must hold across its building,
+// a replacement, a removal and a member added after the removal.
+TEST(ValueTest, LargeObjectsKeepTheSameMemberRules)
+{
+    for (const int size : {4, 15, 16, 17, 200}) {
+        SCOPED_TRACE(size);
+        ValueObject object;
+        for (int i = 0; i < size; ++i)
+            object.insert(QString::number(i), Value(i));
+        object.insert(QStringLiteral("1"), Value(QStringLiteral("again")));
+        ASSERT_EQ(object.size(), static_cast<std::size_t>(size));
+        EXPECT_EQ(object.members()[1].first, QStringLiteral("1"));
+        EXPECT_EQ(object.value(u"1").toText(), QStringLiteral("again"));
+
+        EXPECT_TRUE(object.remove(u"0"));
+        EXPECT_FALSE(object.remove(u"0"));
+        EXPECT_FALSE(object.contains(u"0"));
+        object.insert(QStringLiteral("x"), Value(true));
+        object.insert(QStringLiteral("2"), Value(-2));
+        ASSERT_EQ(object.size(), static_cast<std::size_t>(size));
+        EXPECT_EQ(object.members().front().first, QStringLiteral("1"));
+        EXPECT_EQ(object.members().back().first, QStringLiteral("x"));
+        EXPECT_EQ(object.value(u"2").toNumber(), -2);
+        EXPECT_EQ(object.value(QString::number(size - 1)).toNumber(), size - 1);
+        EXPECT_TRUE(object.value(QString::number(size)).isUndefined());
+        for (std::size_t i = 0; i < object.size(); ++i)
+            EXPECT_EQ(object.find(object.members()[i].first), &object.members()[i].second);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -265,6 +265,35 @@ TEST_F(Amf3Test, ReadsWhatOtherWritersSend)
     EXPECT_TRUE(dict.get(u"k").toBool());
 }
 
+// A large mixed array, as a hostile peer may send: decoding stays linear in the members (the quadratic
+// path took seconds here, beyond the test's time-out under the sanitizers). A named member that an index
+// repeats keeps its place and takes the dense value, as for any member set twice.
+TEST_F(Amf3Test, AMixedArrayOfEightyThousandEntriesDecodes)
+{
+    constexpr std::uint32_t count = 80000;
+    const std::uint32_t header = (count << 1) | 1;
+    QByteArray bytes = Hand()
+                           .b({0x09, static_cast<int>(0x80 | (header >> 14)),
+                               static_cast<int>(0x80 | ((header >> 7) & 0x7F)), static_cast<int>(header & 0x7F)})
+                           .s("n")
+                           .b({0x02})
+                           .s("5")
+                           .b({0x02, 0x01});
+    for (std::uint32_t i = 0; i < count; ++i)
+        bytes.append(i % 2 ? '\x03' : '\x01');
+    const Value mixed = decoded(bytes);
+    const auto object = mixed.asObject();
+    ASSERT_TRUE(object);
+    ASSERT_EQ(object->size(), count + 1);
+    EXPECT_EQ(object->members()[0].first, u"n"_s);
+    EXPECT_EQ(object->members()[1].first, u"5"_s);
+    EXPECT_TRUE(mixed.get(u"5").toBool());
+    EXPECT_EQ(object->members()[2].first, u"0"_s);
+    EXPECT_TRUE(mixed.get(u"0").isNull());
+    EXPECT_EQ(object->members().back().first, u"79999"_s);
+    EXPECT_TRUE(mixed.get(u"79999").toBool());
+}
+
 TEST_F(Amf3Test, ReadsTheSmallMessages)
 {
     // DSK: flags of the message (body, client id, headers, message id, timestamp), of the async
