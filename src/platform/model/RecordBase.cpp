@@ -172,18 +172,15 @@ void RecordBase::setCollection(std::size_t field, const Value& value)
         throw RecordModelError(std::move(*error));
 }
 
-const ValueList& RecordBase::getChangedObjects()
+ValueList RecordBase::getChangedObjects()
 {
-    if (!_changedObjects)
-        _changedObjects = ObservableList::create();
-    _changedObjects->insert(0, Value(std::shared_ptr<RecordBase>(std::shared_ptr<RecordBase>(), this)));
-    return _changedObjects->items();
+    ++m_changedObjectCount;
+    return ValueList(m_changedObjectCount, Value(weak_from_this().lock()));
 }
 
 void RecordBase::clearChangedObjects()
 {
-    if (_changedObjects)
-        _changedObjects->removeAll();
+    m_changedObjectCount = 0;
 }
 
 void RecordBase::initRemoteClassAliasSingle(const RecordClass& recordClass)

@@ -56,9 +56,10 @@ public:
     [[nodiscard]] std::span<const PropertyWatcher> watchers() const;
 
     // Puts the record at the front of its changed-object list, once more on every call, and answers
-    // the list's own storage. The entries refer to the record without owning it: the list lives inside
-    // the record, and holding itself would keep the record alive forever.
-    const ValueList& getChangedObjects();
+    // the list. The record keeps only how many times it is listed: holding itself would keep it alive
+    // forever. The answer is made on each call and its entries own the record, so a copy that outlives
+    // every other owner stays valid. A record that no shared_ptr owns is listed as null.
+    [[nodiscard]] ValueList getChangedObjects();
     void clearChangedObjects();
     void clearAssociations() { } // no record has associations
 
@@ -127,7 +128,7 @@ private:
 
     // Made on first use: creating and filling a record computes and allocates none of these.
     std::unique_ptr<CheckCache[]> m_checks;
-    std::shared_ptr<ObservableList> _changedObjects;
+    std::size_t m_changedObjectCount = 0; // the changed-object list: the record, this many times
     List _invalidConstraints;
     List _validationFailureMessages;
     bool _cacheInitialized_isValid = false;

@@ -103,10 +103,12 @@ public:
     {
         constructFrom(other);
     }
+    // What was moved from is undefined.
     Value(Value&& other) noexcept
         : m_kind(other.m_kind)
     {
         moveFrom(other);
+        other.release();
     }
     Value& operator=(const Value& other)
     {
@@ -135,11 +137,13 @@ public:
             destroy();
             m_kind = moved.m_kind;
             moveFrom(moved);
+            moved.release();
             return *this;
         }
         destroy();
         m_kind = other.m_kind;
         moveFrom(other);
+        other.release();
         return *this;
     }
     ~Value() { destroy(); }
@@ -219,6 +223,11 @@ private:
             moveShared(other);
         else
             copyScalar(other);
+    }
+    void release() noexcept
+    {
+        destroy();
+        m_kind = Kind::Undefined;
     }
     void destroy()
     {

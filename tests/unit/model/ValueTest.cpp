@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/model/ObservableList.h"
+#include "platform/model/RecordBase.h"
+#include "platform/model/RecordClass.h"
 #include "platform/model/Value.h"
 
 using platform::model::ObservableList;
@@ -117,12 +119,21 @@ TEST(ValueTest, LargeObjectsKeepTheSameMemberRules)
 
 namespace {
 
-// Every kind, copied and moved over every other kind, keeps its kind and its value or identity.
+// Every kind, copied and moved over every other kind, keeps its kind and its value or identity; what
+// was moved from is undefined, and safe to read and to assign again.
 TEST(ValueCopyTest, CopiesAndMovesOverEveryKind)
 {
+    static const platform::model::RecordClass plain {QStringLiteral("Plain"), {{QStringLiteral("a")}}, {}};
     const Value samples[] = {Value(), Value::null(), Value(true), Value(2.5), Value(QStringLiteral("texto")),
         Value::date(86400000.0), Value::bytes("\x01\x02"), Value::object(), Value::list({Value(1)}),
-        Value(ObservableList::create()), Value(QString())};
+        Value(ObservableList::create()), Value(std::make_shared<platform::model::RecordBase>(plain)), Value(QString())};
+    const auto expectEmptied = [](const Value& v, const Value& from) {
+        EXPECT_TRUE(v.isUndefined()) << "moved from " << from.describe().toStdString();
+        EXPECT_TRUE(v.get(u"x").isUndefined());
+        EXPECT_EQ(v.asObject(), nullptr);
+        EXPECT_EQ(v.asRecord(), nullptr);
+        EXPECT_EQ(v.describe(), QStringLiteral("undefined"));
+    };
     for (const Value& from : samples) {
         for (const Value& over : samples) {
             Value copied = over;
@@ -135,9 +146,16 @@ TEST(ValueCopyTest, CopiesAndMovesOverEveryKind)
             moved = std::move(source);
             EXPECT_EQ(moved.kind(), from.kind());
             EXPECT_TRUE(Value::same(moved, from) || from.isUndefined());
+            expectEmptied(source, from); // NOLINT(bugprone-use-after-move)
 
-            const Value constructed(std::move(moved));
+            Value constructed(std::move(moved));
             EXPECT_EQ(constructed.kind(), from.kind());
+            expectEmptied(moved, from); // NOLINT(bugprone-use-after-move)
+
+            moved = over;
+            EXPECT_EQ(moved.kind(), over.kind());
+            source = std::move(constructed);
+            EXPECT_EQ(source.kind(), from.kind());
         }
     }
 }
