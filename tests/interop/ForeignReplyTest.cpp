@@ -46,7 +46,7 @@ template <typename R> Value record(Members fields)
         const int index = R::recordType().indexOf(name);
         EXPECT_GE(index, 0) << name.toStdString();
         if (index >= 0) {
-            EXPECT_FALSE(r->writeField(static_cast<std::size_t>(index), value));
+            EXPECT_TRUE(r->writeField(static_cast<std::size_t>(index), value));
         }
     }
     return Value(std::shared_ptr<R>(std::move(r)));
@@ -72,6 +72,11 @@ struct ForeignReply
     std::function<Value()> headers; // the acknowledgement's own headers
     std::function<Value()> body;
 };
+
+void PrintTo(const ForeignReply& reply, std::ostream* os)
+{
+    *os << reply.file;
+}
 
 const ForeignReply kReplies[] = {
     {"ping-ack.bin", u"/1/onResult",

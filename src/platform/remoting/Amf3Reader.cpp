@@ -407,8 +407,8 @@ bool Amf3Reader::readObject(Value& out, int depth)
             const int field = sealed >= 0 ? traits.fieldIndex[static_cast<std::size_t>(sealed)] : cls->indexOf(name);
             if (field < 0)
                 return true; // a member the record does not have
-            if (auto error = record->writeField(static_cast<std::size_t>(field), value))
-                return fail(u"%1.%2: %3"_s.arg(traits.className, name, *error));
+            if (auto written = record->writeField(static_cast<std::size_t>(field), value); !written)
+                return fail(u"%1.%2: %3"_s.arg(traits.className, name, written.error()));
             return true;
         });
     }

@@ -151,8 +151,8 @@ TEST_F(Amf3Test, RepeatedStringsObjectsAndTraitsAreReferences)
 TEST_F(Amf3Test, RecordsAreTypedObjectsWithTheirFieldsSealedInOrder)
 {
     auto line = remotingtest::lineClass().create();
-    ASSERT_FALSE(line->writeField(0, Value(2.5)));
-    ASSERT_FALSE(line->writeField(2, Value(u"x"_s)));
+    ASSERT_TRUE(line->writeField(0, Value(2.5)));
+    ASSERT_TRUE(line->writeField(2, Value(u"x"_s)));
     auto second = remotingtest::lineClass().create();
     const QByteArray expected = Hand()
                                     .b({0x09, 0x05, 0x01})
@@ -363,17 +363,17 @@ TEST_F(Amf3Test, ReadsTheSmallMessages)
 TEST_F(Amf3Test, EveryKindRoundTrips)
 {
     auto line = remotingtest::lineClass().create();
-    ASSERT_FALSE(line->writeField(0, Value(-7.25)));
-    ASSERT_FALSE(line->writeField(2, Value(u"línea ✓ 😀"_s)));
+    ASSERT_TRUE(line->writeField(0, Value(-7.25)));
+    ASSERT_TRUE(line->writeField(2, Value(u"línea ✓ 😀"_s)));
     auto invoice = remotingtest::invoiceClass().create();
-    ASSERT_FALSE(invoice->writeField(0, Value(u"F-1"_s)));
-    ASSERT_FALSE(invoice->writeField(1, Value(1e12)));
+    ASSERT_TRUE(invoice->writeField(0, Value(u"F-1"_s)));
+    ASSERT_TRUE(invoice->writeField(1, Value(1e12)));
     auto status = std::make_shared<ValueObject>();
     status->insert(u"codigo"_s, 0);
     status->insert(u"detalle"_s, Value::null());
-    ASSERT_FALSE(invoice->writeField(2, Value(status)));
-    ASSERT_FALSE(invoice->writeField(3, Value(ObservableList::create({Value(line)}))));
-    ASSERT_FALSE(invoice->writeField(4, Value::bytes(QByteArray(5000, '\x5A'))));
+    ASSERT_TRUE(invoice->writeField(2, Value(status)));
+    ASSERT_TRUE(invoice->writeField(3, Value(ObservableList::create({Value(line)}))));
+    ASSERT_TRUE(invoice->writeField(4, Value::bytes(QByteArray(5000, '\x5A'))));
 
     const ValueList samples = {Value(), Value::null(), Value(true), Value(false), Value(0), Value(-268435456),
         Value(268435455), Value(4294967296.0), Value(std::numeric_limits<double>::quiet_NaN()),

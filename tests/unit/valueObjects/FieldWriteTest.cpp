@@ -65,11 +65,11 @@ TEST_P(IdentityRuleTest, AnnouncesOnlyARealChange)
 {
     const WriteCase& c = GetParam();
     auto branch = VOSucursal::create();
-    branch->writeField(c.field, c.before);
+    (void)branch->writeField(c.field, c.before);
     const Value before = branch->fieldValue(c.field);
     EventLog log(*branch);
 
-    EXPECT_EQ(branch->writeField(c.field, c.write), std::nullopt);
+    EXPECT_TRUE(branch->writeField(c.field, c.write).ok());
 
     ASSERT_EQ(log.events().size(), c.announced ? 1U : 0U);
     if (c.announced) {
