@@ -35,6 +35,7 @@ void Amf3Reader::reset()
     m_strings.clear();
     m_objects.clear();
     m_complete.clear();
+    m_movedIntoCollection.clear();
     m_traits.clear();
 }
 
@@ -92,6 +93,13 @@ bool Amf3Reader::readObjectReference(std::uint32_t header, Value& out)
     // Shared ownership cannot hold a cycle: a value that contains itself is refused.
     if (!m_complete[index])
         return fail(u"object reference %1 from within that object"_s.arg(index));
+    if (m_objects[index].isUndefined()) {
+        // An array whose elements moved into its collection: a reference to it gets them back.
+        for (const auto& [slot, collection] : m_movedIntoCollection) {
+            if (slot == index)
+                m_objects[index] = Value::list(collection->items());
+        }
+    }
     out = m_objects[index];
     return true;
 }
@@ -459,12 +467,22 @@ bool Amf3Reader::readExternal(const Traits& traits, Value& out, int depth)
         auto collection = model::ObservableList::create();
         out = Value(collection);
         remember(out);
+        const std::size_t sourceSlot = m_objects.size();
         Value source;
         if (!readValue(source, depth + 1))
             return false;
-        if (const auto list = source.asList())
-            collection->reset(*list);
-        else if (const auto inner = source.asCollection())
+        if (const auto list = source.asList()) {
+            if (sourceSlot < m_objects.size() && Value::same(m_objects[sourceSlot], source)) {
+                // The array was read for this collection: its elements move in instead of being
+                // copied, and the table remembers where they went.
+                m_objects[sourceSlot] = Value();
+                source = Value();
+                collection->reset(std::move(*list));
+                m_movedIntoCollection.emplace_back(sourceSlot, collection.get());
+            } else {
+                collection->reset(*list);
+            }
+        } else if (const auto inner = source.asCollection())
             collection->reset(inner->items());
         else if (!source.isNullish())
             return fail(u"an ArrayCollection that wraps no array"_s);

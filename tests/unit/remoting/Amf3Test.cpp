@@ -294,6 +294,34 @@ TEST_F(Amf3Test, AMixedArrayOfEightyThousandEntriesDecodes)
     EXPECT_TRUE(mixed.get(u"79999").toBool());
 }
 
+// The elements of a collection's array move into the collection; a later reference to that array still
+// reads them.
+TEST_F(Amf3Test, ALaterReferenceToACollectionsArrayReadsItsElements)
+{
+    const Value both = decoded(Hand()
+                                   .b({0x09, 0x07, 0x01, 0x0A, 0x07})
+                                   .s("flex.messaging.io.ArrayCollection")
+                                   .b({0x09, 0x05, 0x01, 0x06})
+                                   .s("a")
+                                   .b({0x06})
+                                   .s("b")
+                                   .b({0x09, 0x04, 0x09, 0x04}));
+    ASSERT_TRUE(both.isList());
+    ASSERT_EQ(both.asList()->size(), 3U);
+    const auto collection = both.asList()->at(0).asCollection();
+    ASSERT_TRUE(collection);
+    ASSERT_EQ(collection->size(), 2U);
+    EXPECT_EQ(collection->items()[1].toText(), u"b"_s);
+    for (std::size_t i : {1U, 2U}) {
+        const auto source = both.asList()->at(i).asList();
+        ASSERT_TRUE(source);
+        ASSERT_EQ(source->size(), 2U);
+        EXPECT_EQ(source->at(0).toText(), u"a"_s);
+        EXPECT_EQ(source->at(1).toText(), u"b"_s);
+    }
+    EXPECT_TRUE(Value::same(both.asList()->at(1), both.asList()->at(2))) << "one array, referred to twice";
+}
+
 TEST_F(Amf3Test, ReadsTheSmallMessages)
 {
     // DSK: flags of the message (body, client id, headers, message id, timestamp), of the async
