@@ -93,11 +93,11 @@ bool Amf3Reader::readObjectReference(std::uint32_t header, Value& out)
     // Shared ownership cannot hold a cycle: a value that contains itself is refused.
     if (!m_complete[index])
         return fail(u"object reference %1 from within that object"_s.arg(index));
-    if (m_objects[index].isUndefined()) {
+    if (m_objects[index].isUndefined() && !m_movedIntoCollection.empty()) {
         // An array whose elements moved into its collection: a reference to it gets them back.
-        for (const auto& [slot, collection] : m_movedIntoCollection) {
-            if (slot == index)
-                m_objects[index] = Value::list(collection->items());
+        if (const auto moved = m_movedIntoCollection.find(index); moved != m_movedIntoCollection.end()) {
+            m_objects[index] = Value::list(moved->second->items());
+            m_movedIntoCollection.erase(moved);
         }
     }
     out = m_objects[index];
@@ -406,10 +406,11 @@ bool Amf3Reader::readObject(Value& out, int depth)
         return readExternal(traits, out, depth);
 
     if (const model::RecordClass* cls = traits.recordClass) {
-        std::shared_ptr<model::RecordBase> record = cls->create ? cls->create() : nullptr;
-        if (!record)
+        std::shared_ptr<model::RecordBase> made = cls->create ? cls->create() : nullptr;
+        if (!made)
             return fail(u"no record of class %1 could be made"_s.arg(traits.className));
-        out = Value(record);
+        model::RecordBase* record = made.get(); // owned by out and the table from here on
+        out = Value(std::move(made));
         remember(out);
         return readMembers(traits, depth, [&](int sealed, const QString& name, const Value& value) {
             const int field = sealed >= 0 ? traits.fieldIndex[static_cast<std::size_t>(sealed)] : cls->indexOf(name);
@@ -478,7 +479,7 @@ bool Amf3Reader::readExternal(const Traits& traits, Value& out, int depth)
                 m_objects[sourceSlot] = Value();
                 source = Value();
                 collection->reset(std::move(*list));
-                m_movedIntoCollection.emplace_back(sourceSlot, collection.get());
+                m_movedIntoCollection.emplace(sourceSlot, collection.get());
             } else {
                 collection->reset(*list);
             }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -97,7 +98,7 @@ private:
     std::vector<model::Value> m_objects;
     std::vector<bool> m_complete; // per object: read to its end
     // The arrays (by place in the table) whose elements moved into a collection; the place is undefined.
-    std::vector<std::pair<std::size_t, const model::ObservableList*>> m_movedIntoCollection;
+    std::unordered_map<std::size_t, const model::ObservableList*> m_movedIntoCollection;
 
     std::deque<Traits> m_traits; // a deque: nested objects add traits while a reader holds one
 };

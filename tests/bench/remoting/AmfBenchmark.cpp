@@ -106,6 +106,8 @@ void BM_EncodeGuardaChequeRequest(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeGuardaChequeRequest)->Unit(benchmark::kMicrosecond);
 
+// Read against BM_LoopbackTlsTransferOfTheReply below, the same bytes over a reused loopback TLS
+// connection: decoding the reply should cost less than receiving it (aim: 0.3 ms).
 void BM_DecodeBranchListReply(benchmark::State& state)
 {
     VOSucursal::_initRemoteClassAlias();
