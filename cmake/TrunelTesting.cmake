@@ -48,8 +48,9 @@ function(trunel_add_fuzzer name)
     if(ARG_CORPUS)
         set(seeds "${ARG_CORPUS}")
     endif()
+    # An input that takes seconds is a finding (a path that grows faster than its input), not a slow run.
     add_test(NAME ${name}
-        COMMAND ${name} -max_total_time=${TRUNEL_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=4096 "${work}" ${seeds})
+        COMMAND ${name} -max_total_time=${TRUNEL_FUZZ_SECONDS} -timeout=3 -rss_limit_mb=4096 "${work}" ${seeds})
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()

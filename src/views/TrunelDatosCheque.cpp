@@ -1,14 +1,369 @@
 #include "views/TrunelDatosCheque.h"
 
-#include "comp/CustomPopComponent.h"
+#include <array>
+
+#include <QEvent>
+#include <QRegularExpressionValidator>
+
+#include "Trunel.h"
+#include "platform/ui/ApplicationServices.h"
+#include "services/ParameterManager.h"
+#include "services/cheques/Cheques.h"
+#include "valueObjects/VOCheques.h"
+#include "valueObjects/VOCuentaDeposito.h"
+#include "views/TrunelGetCheque.h"
+
+using platform::model::Value;
+using valueObjects::VOCuentaDeposito;
+
+namespace {
+
+constexpr std::array<int, 8> firstWeights {3, 2, 7, 6, 5, 4, 3, 2};
+constexpr std::array<int, 14> secondWeights {3, 2, 7, 6, 5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
+
+// One check digit of an account number, or none when a character is not a decimal digit.
+template <std::size_t N> std::optional<QChar> checkDigit(QStringView digits, const std::array<int, N>& weights)
+{
+    int sum = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const QChar c = digits[static_cast<qsizetype>(i)];
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        sum += (c.unicode() - u'0') * weights[i];
+    }
+    const int r = 11 - sum % 11;
+    return QChar(u'0' + (r == 11 ? 1 : r == 10 ? 0 : r));
+}
+
+bool isBanco0381()
+{
+    return Trunel::BANCO == u"0381";
+}
+
+void hideAndShow(QWidget* hide, QWidget* show)
+{
+    hide->setVisible(false);
+    show->setVisible(true);
+}
+
+} // namespace
 
 TrunelDatosCheque::TrunelDatosCheque(platform::ui::ViewNavigator& navigator)
-    : View(navigator)
+    : TrunelFormView(navigator)
+    , cheques(std::make_unique<Cheques>())
 {
     setObjectName(QStringLiteral("TrunelDatosCheque"));
-    setTitle(QStringLiteral("Ovrana"));
-    setActionBarVisible(false);
-    alerta = new CustomPopComponent(this);
+    QWidget* form = skGgrupo->contentGroup();
+    QFont big = font();
+    big.setPixelSize(units().toPixels(24));
+    const auto input = [&](const char* name, const QString& hint, double x, double y, double width) {
+        auto* field = new QLineEdit(form);
+        field->setObjectName(QString::fromLatin1(name));
+        field->setPlaceholderText(hint);
+        field->setFont(big);
+        setUnitGeometry(field, x, y, width, 50);
+        return field;
+    };
+
+    // Digits only, at most 20: the check trims the text but the parts sent are cut from it as typed,
+    // so a blank must never get in.
+    txCuenta = input("txCuenta", QStringLiteral("Número de cuenta"), 20, 10, 520);
+    txCuenta->setMaxLength(accountLength);
+    txCuenta->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,20}")), txCuenta));
+    txSerial = input("txSerial", QStringLiteral("Serial"), 20, 75, 250);
+    chbGerencia = new QCheckBox(QStringLiteral("Cheque de Gerencia"), form);
+    chbGerencia->setObjectName(QStringLiteral("chbGerencia"));
+    QFont caption = big;
+    caption.setPixelSize(units().toPixels(20));
+    chbGerencia->setFont(caption);
+    setUnitGeometry(chbGerencia, 290, 75, 250, 50);
+    txMonto = input("txMonto", QStringLiteral("Monto"), 20, 140, 400);
+    txMonto->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), txMonto));
+    txMonto->installEventFilter(this);
+    btnDec = new platform::ui::Button(form);
+    btnDec->setObjectName(QStringLiteral("btnDec"));
+    btnDec->setText(QStringLiteral(","));
+    btnDec->setFont(big);
+    btnDec->setFocusPolicy(Qt::NoFocus); // the caret stays where the user left it
+    setUnitGeometry(btnDec, 430, 140, 110, 50);
+    txDNA = input("txDNA", QStringLiteral("DNA"), 20, 170, 180);
+    txDNA->hide();
+
+    // Narrow enough to leave room for next in either edition.
+    spinnerList = addSpinner(spinCta, QStringLiteral("spinCta"), {20, 205, 280, 140});
+    spinnerList->setFont(caption);
+
+    chbDeposito = new QCheckBox(QStringLiteral("Depósito Único?"), form);
+    chbDeposito->setObjectName(QStringLiteral("chbDeposito"));
+    chbDeposito->setFont(big);
+    setUnitGeometry(chbDeposito, 20, 355, 300, 40);
+    lbReinicia = new platform::ui::LinkLabel(form);
+    lbReinicia->setObjectName(QStringLiteral("lbReinicia"));
+    lbReinicia->setText(QStringLiteral("Nuevo Depósito?"));
+    lbReinicia->setFont(big);
+    setUnitGeometry(lbReinicia, 240, 205, 300, 40);
+    lbReinicia->hide();
+
+    btnSiguiente = addNextButton(400);
+
+    validaChequeResult.onResult().subscribe(
+        [this](const platform::remoting::ResultEvent& e) { validaChequeResult_resultHandler(e); });
+    validaChequeResult.onFault().subscribe(
+        [this](const platform::remoting::FaultEvent& e) { validaChequeResult_faultHandler(e); });
+
+    connect(btnSiguiente, &QAbstractButton::clicked, this, &TrunelDatosCheque::clickSiguiente);
+    connect(btnDec, &QAbstractButton::clicked, this, &TrunelDatosCheque::button1_clickHandler);
+    connect(chbDeposito, &QCheckBox::clicked, this, &TrunelDatosCheque::changeDeposito);
+    connect(lbReinicia, &platform::ui::LinkLabel::clicked, this, &TrunelDatosCheque::reiniciaDeposito);
+    connect(txMonto, &QLineEdit::textEdited, this, &TrunelDatosCheque::onChangeNumberTextInput);
+    connect(this, &View::activated, this, &TrunelDatosCheque::init);
 }
 
 TrunelDatosCheque::~TrunelDatosCheque() = default;
+
+void TrunelDatosCheque::init()
+{
+    TrunelFormView::init();
+    cargarCuentas();
+    frames().callLater(this, [this] { cambioHalvo(); });
+
+    const ParameterManager& store = ParameterManager::getInstance();
+    chbDeposito->setChecked(store.getParameter(QStringLiteral("depUnico")).toBool());
+    if (store.getParameter(QStringLiteral("nroSeqDeposito")).toNumber() > 0 && chbDeposito->isChecked())
+        hideAndShow(chbDeposito, lbReinicia);
+    else
+        hideAndShow(lbReinicia, chbDeposito);
+    if (store.getParameter(QStringLiteral("in_aprobc_automt")).toText() == u"S") {
+        chbDeposito->setEnabled(false);
+        lbReinicia->setVisible(false);
+    }
+}
+
+// The data object arrives after construction, so the list is filled when the screen shows (once:
+// the navigator builds the screen anew for each showing).
+void TrunelDatosCheque::cargarCuentas()
+{
+    acCtaDep = datosUsuario().get(u"cuentas").asCollection();
+    spinnerList->setDataProvider(acCtaDep, [](const Value& item) -> QString {
+        const auto cuenta = item.asRecordOf<VOCuentaDeposito>();
+        return cuenta ? cuenta->nu_cta_depost().value_or(QString()) : QString();
+    });
+}
+
+void TrunelDatosCheque::cambioHalvo()
+{
+    moveTo(logo, unitX(logo), 0);
+    grupo->resize(grupo->width(), units().toPixels(formHeight));
+    if (isBanco0381()) {
+        txDNA->setVisible(true);
+        moveTo(txMonto, unitX(txMonto), 245);
+        moveTo(btnDec, unitX(btnDec), 245);
+        moveTo(spinCta, unitX(spinCta), 320);
+        moveTo(chbDeposito, 214, 170);
+        return;
+    }
+    moveTo(chbDeposito, 20, 355);
+    chbDeposito->setText(QStringLiteral("Depósito Único?"));
+    moveTo(lbReinicia, 22, 380);
+    lbReinicia->setText(QStringLiteral("Nuevo Depósito?"));
+}
+
+void TrunelDatosCheque::beforePlacement()
+{
+    if (isBanco0381())
+        grupo->resize(grupo->width(), units().toPixels(formHeight));
+}
+
+void TrunelDatosCheque::changeDeposito()
+{
+    ParameterManager::getInstance().setParameter(QStringLiteral("depUnico"), chbDeposito->isChecked());
+}
+
+void TrunelDatosCheque::reiniciaDeposito()
+{
+    ParameterManager& store = ParameterManager::getInstance();
+    store.setParameter(QStringLiteral("nroSeqDeposito"), 0);
+    store.setParameter(QStringLiteral("cantCheques"), 1);
+    store.setParameter(QStringLiteral("totMonto"), 0);
+    hideAndShow(lbReinicia, chbDeposito);
+}
+
+bool TrunelDatosCheque::valida_dc_cuenta(const std::optional<QString>& cuenta, bool mensajes)
+{
+    const auto fails = [&](const QString& message) {
+        if (mensajes)
+            msj(message);
+        return false;
+    };
+    if (!cuenta)
+        return fails(QStringLiteral("Número de cuenta no puede estar en nulo"));
+    const QString text = cuenta->trimmed();
+    if (text.isEmpty())
+        return fails(QStringLiteral("Número de cuenta no puede estar vacía"));
+    if (text.size() != accountLength)
+        return fails(QStringLiteral("Número de cuenta no puede ser menor a 20 dígitos"));
+    const QStringView digits(text);
+    const auto first = checkDigit(digits.mid(0, 8), firstWeights);
+    const QString officeAndAccount = digits.mid(4, 4) + digits.mid(10, 10);
+    const auto second = checkDigit(officeAndAccount, secondWeights);
+    if (!first || !second || digits[8] != *first || digits[9] != *second)
+        return fails(QStringLiteral("La cuenta no cumple con el algoritmo de cálculo del dígito de control"));
+    return true;
+}
+
+std::optional<QString> TrunelDatosCheque::firstFailedCheck() const
+{
+    if (txSerial->text().size() < 8)
+        return QStringLiteral("Debe ingresar 8 dígitos para el serial");
+    if (isBanco0381() && txDNA->isEnabled() && txDNA->text().size() < 8)
+        return QStringLiteral("Debe ingresar 8 dígitos para el DNA");
+    const QString monto = txMonto->text();
+    if (monto.isEmpty())
+        return QStringLiteral("Debe ingresar un monto");
+    const qsizetype commas = monto.count(u',');
+    if (commas > 1)
+        return QStringLiteral("Debe ingresar un monto correcto");
+    if (commas == 1 && monto.size() - monto.indexOf(u',') - 1 > 2)
+        return QStringLiteral("Puede indicar un máximo dos decimales");
+    if (!(formatNumberES.parse(monto) > 0)) // NaN included
+        return QStringLiteral("Debe ingresar un monto mayor a 0");
+    return std::nullopt;
+}
+
+Value TrunelDatosCheque::datosCheque() const
+{
+    const QString cuenta = txCuenta->text();
+    const auto deposito = spinnerList->selectedItem().asRecordOf<VOCuentaDeposito>();
+    Value datos = Value::object();
+    const auto o = datos.asObject();
+    o->insert(QStringLiteral("cuenta"), cuenta);
+    o->insert(QStringLiteral("serial"), txSerial->text());
+    o->insert(QStringLiteral("monto"), formatNumberES.parse(txMonto->text()));
+    o->insert(QStringLiteral("banco"), datosUsuario().get(u"banco"));
+    o->insert(QStringLiteral("ctaDeposito"), deposito ? deposito->nu_cta_depost().value_or(QString()) : QString());
+    o->insert(QStringLiteral("tx_tipo_cheq"),
+        chbGerencia->isChecked() && !cuenta.isEmpty() ? QStringLiteral("96") : QStringLiteral("90"));
+    o->insert(QStringLiteral("tx_dna_cheq"), txDNA->isEnabled() ? txDNA->text() : QString());
+    o->insert(QStringLiteral("param"), datosUsuario());
+    return datos;
+}
+
+void TrunelDatosCheque::clickSiguiente()
+{
+    ParameterManager& store = ParameterManager::getInstance();
+    const bool automatica = store.getParameter(QStringLiteral("in_aprobc_automt")).toText() == u"S";
+    const QString cuenta = txCuenta->text();
+    if (!cuenta.isEmpty() || !txSerial->text().isEmpty() || !txMonto->text().isEmpty() || automatica) {
+        if (!valida_dc_cuenta(cuenta, true))
+            return;
+        if (const auto message = firstFailedCheck()) {
+            msj(*message);
+            return;
+        }
+    }
+    const Value datos = datosCheque();
+    services().reclaimMemory();
+    if (!chbDeposito->isChecked()) {
+        store.setParameter(QStringLiteral("nroSeqDeposito"), 0);
+        store.setParameter(QStringLiteral("cantCheques"), 1);
+        store.setParameter(QStringLiteral("totMonto"), 0);
+    }
+    m_datosChequeSiguiente = datos;
+    auto probe = std::make_shared<valueObjects::VOCheques>();
+    probe->set_co_banco(cuenta.mid(0, 4));
+    probe->set_co_ofic_cta_cheq(cuenta.mid(4, 4));
+    probe->set_nu_dig_ctrl_cta_cheq(cuenta.mid(8, 2));
+    probe->set_nu_cta_cheq(cuenta.mid(10, 10));
+    probe->set_nu_serial_cheq(txSerial->text());
+    if (cuenta == datos.get(u"ctaDeposito").toText()) {
+        msj(QStringLiteral("La cuenta del cheque no puede ser igual a la cuenta de depósito"));
+        return;
+    }
+    if (automatica)
+        validaCheque(probe);
+    else
+        pushView<TrunelGetCheque>(datos);
+}
+
+void TrunelDatosCheque::validaCheque(const std::shared_ptr<valueObjects::VOCheques>& cheque)
+{
+    validaChequeResult.setToken(cheques->validaCheque(cheque));
+}
+
+// Only a Boolean false clears the cheque: whatever else the gateway says, it could not vouch for it.
+void TrunelDatosCheque::validaChequeResult_resultHandler(const platform::remoting::ResultEvent& event)
+{
+    if (!isActive())
+        return; // a later press's cheque went on already
+    if (event.result.isBool() && !event.result.toBool()) {
+        pushView<TrunelGetCheque>(m_datosChequeSiguiente);
+        return;
+    }
+    msj(QStringLiteral("Cheque existe en Base de Datos. Serial: ") + m_datosChequeSiguiente.get(u"serial").toText());
+}
+
+void TrunelDatosCheque::validaChequeResult_faultHandler(const platform::remoting::FaultEvent&)
+{
+    if (isActive())
+        msj(QStringLiteral("No se pudo verificar el cheque en la Base de Datos. Intente de nuevo."));
+}
+
+void TrunelDatosCheque::onChangeNumberTextInput()
+{
+    if (!quitarPunto)
+        return;
+    QString text = txMonto->text();
+    const qsizetype period = text.indexOf(u'.');
+    if (period < 0)
+        return; // nothing to write back
+    text[period] = u',';
+    const int caret = txMonto->cursorPosition();
+    txMonto->setText(text);
+    txMonto->setCursorPosition(caret);
+}
+
+void TrunelDatosCheque::onFocusIn()
+{
+    QString text = txMonto->text();
+    txMonto->setText(text.remove(u'.'));
+}
+
+void TrunelDatosCheque::formatearMonto()
+{
+    quitarPunto = false;
+    txMonto->setText(formatNumberES.format(formatNumberES.parse(txMonto->text())));
+    quitarPunto = true;
+}
+
+void TrunelDatosCheque::button1_clickHandler()
+{
+    const int p = txMonto->cursorPosition();
+    QString cleaned = txMonto->text();
+    cleaned.remove(u',').remove(u'.');
+    txMonto->setText(cleaned.left(p) + u',' + cleaned.mid(p));
+    txMonto->setFocus();
+    txMonto->deselect();
+    txMonto->end(false);
+}
+
+bool TrunelDatosCheque::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txMonto) {
+        if (event->type() == QEvent::FocusIn)
+            onFocusIn();
+        else if (event->type() == QEvent::FocusOut)
+            frames().callLater(this, [this] { formatearMonto(); });
+    }
+    return TrunelFormView::eventFilter(watched, event);
+}
+
+void TrunelDatosCheque::backKey()
+{
+    if (datosUsuario().get(u"tipo_usuar").toText() == u"M") {
+        if (popView())
+            services().reclaimMemory();
+        return;
+    }
+    signOut(QStringLiteral("Cerrando Aplicación..."));
+}

@@ -1,18 +1,90 @@
 #pragma once
 
-#include "platform/ui/View.h"
+#include <memory>
+#include <optional>
 
-class CustomPopComponent;
+#include <QCheckBox>
+#include <QLineEdit>
 
-// The cheque-data screen. For now a placeholder that the road can push; its form comes here.
-class TrunelDatosCheque final : public platform::ui::View
+#include "platform/format/DecimalCommaFormat.h"
+#include "platform/model/ObservableList.h"
+#include "platform/remoting/CallResponder.h"
+#include "platform/remoting/FaultEvent.h"
+#include "platform/remoting/ResultEvent.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/LinkLabel.h"
+#include "platform/ui/SpinnerList.h"
+#include "views/TrunelFormView.h"
+
+class Cheques;
+
+namespace valueObjects {
+class VOCheques;
+}
+
+// The cheque-data screen: the deposit account and the data of one cheque (account number, serial,
+// amount with a decimal comma, in the "0381" edition its DNA text), the single-deposit switch and
+// the link that starts a new deposit. Next checks the data and goes on to the capture screen with
+// the cheque data, after asking the gateway whether the cheque is on file at branches whose
+// deposits are approved automatically.
+class TrunelDatosCheque final : public TrunelFormView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TrunelDatosCheque)
 
 public:
+    static constexpr int accountLength = 20;
+
     explicit TrunelDatosCheque(platform::ui::ViewNavigator& navigator);
     ~TrunelDatosCheque() override;
 
-    CustomPopComponent* alerta = nullptr;
+    QWidget* spinCta = nullptr;
+    platform::ui::SpinnerList* spinnerList = nullptr;
+    std::shared_ptr<platform::model::ObservableList> acCtaDep;
+    QLineEdit* txCuenta = nullptr;
+    QLineEdit* txSerial = nullptr;
+    QLineEdit* txDNA = nullptr;
+    QLineEdit* txMonto = nullptr;
+    platform::ui::Button* btnDec = nullptr;
+    QCheckBox* chbGerencia = nullptr;
+    QCheckBox* chbDeposito = nullptr;
+    platform::ui::LinkLabel* lbReinicia = nullptr;
+    platform::ui::Button* btnSiguiente = nullptr;
+    platform::format::DecimalCommaFormat formatNumberES; // the amount as shown and as read
+
+    // The cheque data of the last press of next that got past the checks; undefined before.
+    [[nodiscard]] const platform::model::Value& datosChequeSiguiente() const { return m_datosChequeSiguiente; }
+
+    // True when the text, trimmed, is a 20-digit account number whose check digits are right; the
+    // failure's message is shown only when asked for.
+    bool valida_dc_cuenta(const std::optional<QString>& cuenta, bool mensajes = false);
+
+    void clickSiguiente();
+    void cambioHalvo();
+    void changeDeposito();
+    void reiniciaDeposito();
+    void onChangeNumberTextInput();
+    void onFocusIn();
+    void formatearMonto();
+    void button1_clickHandler();
+
+protected:
+    void validaCheque(const std::shared_ptr<valueObjects::VOCheques>& cheque);
+    void validaChequeResult_resultHandler(const platform::remoting::ResultEvent& event);
+    void validaChequeResult_faultHandler(const platform::remoting::FaultEvent& event);
+
+    void backKey() override;
+    void beforePlacement() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void init();
+    void cargarCuentas();
+    [[nodiscard]] platform::model::Value datosCheque() const;
+    [[nodiscard]] std::optional<QString> firstFailedCheck() const;
+
+    std::unique_ptr<Cheques> cheques;
+    platform::remoting::CallResponder validaChequeResult;
+    platform::model::Value m_datosChequeSiguiente;
+    bool quitarPunto = true;
 };

@@ -1,14 +1,137 @@
 #include "views/TrunelSelSucursal.h"
 
-#include "comp/CustomPopComponent.h"
+#include "Trunel.h"
+#include "platform/ui/ApplicationServices.h"
+#include "services/ParameterManager.h"
+#include "services/cuentadeposito/CuentaDeposito.h"
+#include "valueObjects/VOSucursal.h"
+#include "views/TrunelDatosCheque.h"
+
+using platform::model::Value;
+using valueObjects::VOSucursal;
+
+namespace {
+
+Value textOrNull(const std::optional<QString>& text)
+{
+    return text ? Value(*text) : Value::null();
+}
+
+} // namespace
 
 TrunelSelSucursal::TrunelSelSucursal(platform::ui::ViewNavigator& navigator)
-    : View(navigator)
+    : TrunelFormView(navigator)
+    , cuentaDeposito(std::make_unique<CuentaDeposito>())
 {
     setObjectName(QStringLiteral("TrunelSelSucursal"));
-    setTitle(QStringLiteral("Ovrana"));
-    setActionBarVisible(false);
-    alerta = new CustomPopComponent(this);
+
+    QWidget* form = skGgrupo->contentGroup();
+    auto* caption = new QLabel(QStringLiteral("Seleccione la Sucursal"), form);
+    setUnitGeometry(caption, 20, 10, 520, 50);
+    QFont big = caption->font();
+    big.setPixelSize(units().toPixels(28));
+    caption->setFont(big);
+
+    spinnerList = addSpinner(spinSucursal, QStringLiteral("spinSucursal"), {20, 70, 520, 260});
+    spinnerList->setFont(big);
+    btnSiguiente = addNextButton(350);
+
+    getCuentaDepositoBancoEmpresaResult.onResult().subscribe(
+        [this](const platform::remoting::ResultEvent& e) { getCuentaDepositoBancoEmpresaResult_resultHandler(e); });
+    getCuentaDepositoBancoEmpresaResult.onFault().subscribe(
+        [this](const platform::remoting::FaultEvent& e) { getCuentaDepositoBancoEmpresaResult_faultHandler(e); });
+
+    connect(btnSiguiente, &QAbstractButton::clicked, this, &TrunelSelSucursal::clickSiguiente);
+    connect(this, &View::activated, this, &TrunelSelSucursal::init);
 }
 
 TrunelSelSucursal::~TrunelSelSucursal() = default;
+
+void TrunelSelSucursal::init()
+{
+    TrunelFormView::init();
+    cargarSucursales();
+}
+
+// The data object arrives after construction, so the list is filled when the screen shows (once:
+// the navigator builds the screen anew for each showing).
+void TrunelSelSucursal::cargarSucursales()
+{
+    acSucursal = datosUsuario().get(u"sucursales").asCollection();
+    spinnerList->setDataProvider(acSucursal, [](const Value& item) -> QString {
+        const auto branch = item.asRecordOf<VOSucursal>();
+        if (!branch)
+            return QString();
+        return branch->co_sucurs().value_or(QString()) + QStringLiteral(" - ")
+            + branch->nb_sucurs().value_or(QString());
+    });
+    if (!acSucursal)
+        return;
+    const QString own = datosUsuario().get(u"co_sucurs").toText();
+    for (std::size_t i = 0; i < acSucursal->size(); ++i) {
+        const auto branch = acSucursal->at(i).asRecordOf<VOSucursal>();
+        if (branch && branch->co_sucurs() == own) {
+            const int index = static_cast<int>(i);
+            frames().callLater(this, [this, index] { selectSucursal(index); });
+            return;
+        }
+    }
+}
+
+void TrunelSelSucursal::selectSucursal(int index)
+{
+    spinnerList->setSelectedIndex(index);
+}
+
+void TrunelSelSucursal::clickSiguiente()
+{
+    services().reclaimMemory();
+    getCuentaDeposito();
+}
+
+void TrunelSelSucursal::getCuentaDeposito()
+{
+    const auto branch = spinnerList->selectedItem().asRecordOf<VOSucursal>();
+    const auto datos = datosUsuario().asObject();
+    if (!branch || !datos)
+        return; // nothing to choose from
+    infoL->setText(QStringLiteral("Cargando Cuentas de Depósito..."));
+    infoL->setVisible(true);
+    datos->insert(QStringLiteral("co_sucurs"), textOrNull(branch->co_sucurs()));
+    ParameterManager::getInstance().setParameter(
+        QStringLiteral("in_aprobc_automt"), textOrNull(branch->in_aprobc_automt()));
+    getCuentaDepositoBancoEmpresaResult.setToken(cuentaDeposito->getCuentaDepositoBancoEmpresa(
+        Trunel::BANCO, datos->value(u"co_emprsa").toText(), datos->value(u"co_sucurs").toText(), QStringLiteral("0")));
+}
+
+void TrunelSelSucursal::getCuentaDepositoBancoEmpresaResult_resultHandler(const platform::remoting::ResultEvent& event)
+{
+    infoL->setVisible(false);
+    infoL->setText(QString());
+    if (!isActive())
+        return; // a late reply for a screen already left changes nothing
+    const auto cuentas = event.result.asCollection();
+    if (!cuentas || cuentas->empty()) {
+        msj(QStringLiteral("No tiene Cuenta de Depósito Asociada a la sucursal"));
+        return;
+    }
+    datosUsuario().asObject()->insert(QStringLiteral("cuentas"), event.result);
+    ParameterManager& store = ParameterManager::getInstance();
+    store.setParameter(QStringLiteral("nroSeqDeposito"), 0);
+    store.setParameter(QStringLiteral("cantCheques"), 1);
+    store.setParameter(QStringLiteral("totMonto"), 0);
+    store.setParameter(QStringLiteral("depUnico"), false);
+    pushView<TrunelDatosCheque>(datosUsuario());
+}
+
+void TrunelSelSucursal::getCuentaDepositoBancoEmpresaResult_faultHandler(const platform::remoting::FaultEvent&)
+{
+    infoL->setVisible(false);
+    infoL->setText(QString());
+    msj(QStringLiteral("Error cargando Cuentas de Depósito"));
+}
+
+void TrunelSelSucursal::backKey()
+{
+    signOut(QStringLiteral("Cerrando Aplicación..."));
+}

@@ -75,8 +75,8 @@ Value EntityMetadata::getValue(QStringView name) const
 void EntityMetadata::setValue(QStringView name, const Value& value)
 {
     const std::size_t field = nonDerivedIndex(name, QStringLiteral(" is not a modifiable property of entity "));
-    if (std::optional<QString> error = _instance->writeField(field, value))
-        throw RecordModelError(std::move(*error));
+    if (const Result<void> written = _instance->writeField(field, value); !written)
+        throw RecordModelError(written.error());
 }
 
 bool EntityMetadata::isAvailable(QStringView name) const

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "platform/model/ClassAliasRegistry.h"
 #include "platform/model/EntityMetadata.h"
 #include "platform/model/MessageLists.h"
 #include "platform/model/ObservableList.h"
 #include "platform/model/RecordModelError.h"
-#include "platform/remoting/ClassAliasRegistry.h"
 
 namespace platform::model {
 
@@ -57,7 +57,7 @@ std::span<const PropertyWatcher> RecordBase::watchers() const
     return m_tables->watchers;
 }
 
-std::optional<QString> RecordBase::writeField(std::size_t index, const Value& value)
+Result<void> RecordBase::writeField(std::size_t index, const Value& value)
 {
     const FieldKind kind = m_class->fields[index].kind;
     Value& held = m_values[index];
@@ -67,55 +67,55 @@ std::optional<QString> RecordBase::writeField(std::size_t index, const Value& va
     case FieldKind::Number:
         // IEEE comparison: a NaN, or the same infinity again, is never more than the tolerance away.
         if (!(std::fabs(value.toNumber() - held.toNumber()) > kNumericTolerance))
-            return std::nullopt;
+            return {};
         if (!m_changes.empty())
             announce(index, value);
         else
             held = value;
-        return std::nullopt; // no watcher
+        return {}; // no watcher
     case FieldKind::Text:
         if (const QString* text = value.textIf()) {
             const QString* heldText = held.textIf();
             if (heldText && *heldText == *text)
-                return std::nullopt;
+                return {};
             break;
         }
         if (held.isNull())
-            return std::nullopt; // a value of another kind counts as no text
+            return {}; // a value of another kind counts as no text
         store(index, kNull);
-        return std::nullopt;
+        return {};
     case FieldKind::Untyped:
         if (value.isUndefined()) {
             if (!held.isNull())
                 store(index, kNull);
-            return std::nullopt;
+            return {};
         }
         if (Value::same(held, value))
-            return std::nullopt;
+            return {};
         break;
     }
     // The common path of a decoded reply: nobody listens yet and nothing has been computed.
     if (m_changes.empty() && (!m_model || !m_model->m_validity)) {
         held = value;
-        return std::nullopt;
+        return {};
     }
     store(index, value);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> RecordBase::writeCollection(std::size_t index, const Value& value)
+Result<void> RecordBase::writeCollection(std::size_t index, const Value& value)
 {
     const Value& given = value.isUndefined() ? kNull : value;
     if (Value::same(m_values[index], given))
-        return std::nullopt;
+        return {};
     if (const auto list = given.asList()) {
         store(index, Value(ObservableList::create(*list)));
-        return std::nullopt;
+        return {};
     }
     if (!given.isNull() && !given.isCollection())
-        return QStringLiteral("value of %1 must be a collection").arg(m_class->fields[index].name);
+        return Failure {QStringLiteral("value of %1 must be a collection").arg(m_class->fields[index].name)};
     store(index, given);
-    return std::nullopt;
+    return {};
 }
 
 void RecordBase::store(std::size_t index, const Value& next)
@@ -158,7 +158,7 @@ std::optional<QString> RecordBase::text(std::size_t field) const
 
 void RecordBase::setText(std::size_t field, std::optional<QString> value)
 {
-    writeField(field, value ? Value(std::move(*value)) : Value::null());
+    (void)writeField(field, value ? Value(std::move(*value)) : Value::null()); // a text field takes any text
 }
 
 std::shared_ptr<ObservableList> RecordBase::collection(std::size_t field) const
@@ -168,27 +168,24 @@ std::shared_ptr<ObservableList> RecordBase::collection(std::size_t field) const
 
 void RecordBase::setCollection(std::size_t field, const Value& value)
 {
-    if (std::optional<QString> error = writeField(field, value))
-        throw RecordModelError(std::move(*error));
+    if (const Result<void> written = writeField(field, value); !written)
+        throw RecordModelError(written.error());
 }
 
-const ValueList& RecordBase::getChangedObjects()
+ValueList RecordBase::getChangedObjects()
 {
-    if (!_changedObjects)
-        _changedObjects = ObservableList::create();
-    _changedObjects->insert(0, Value(std::shared_ptr<RecordBase>(std::shared_ptr<RecordBase>(), this)));
-    return _changedObjects->items();
+    ++m_changedObjectCount;
+    return ValueList(m_changedObjectCount, Value(weak_from_this().lock()));
 }
 
 void RecordBase::clearChangedObjects()
 {
-    if (_changedObjects)
-        _changedObjects->removeAll();
+    m_changedObjectCount = 0;
 }
 
 void RecordBase::initRemoteClassAliasSingle(const RecordClass& recordClass)
 {
-    auto& registry = remoting::ClassAliasRegistry::instance();
+    auto& registry = ClassAliasRegistry::instance();
     if (!registry.lookup(recordClass.alias))
         registry.registerClassAlias(recordClass.alias, &recordClass);
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "platform/Result.h"
 #include "platform/model/EntityTables.h"
 #include "platform/model/EventSource.h"
 #include "platform/model/PropertyChangeEvent.h"
@@ -43,9 +44,9 @@ public:
     [[nodiscard]] const RecordClass& recordClass() const { return *m_class; }
     [[nodiscard]] const Value& fieldValue(std::size_t index) const { return m_values[index]; }
 
-    // Stores through the field's write rule, announcing a real change. Answers the error text when the
+    // Stores through the field's write rule, announcing a real change. Fails with the reason when the
     // field refuses the value (the collection field refuses what is not a list); never throws.
-    std::optional<QString> writeField(std::size_t index, const Value& value);
+    Result<void> writeField(std::size_t index, const Value& value);
 
     // Every change event of the record's fields.
     Listeners<PropertyChangeEvent>& changes() { return m_changes; }
@@ -56,9 +57,10 @@ public:
     [[nodiscard]] std::span<const PropertyWatcher> watchers() const;
 
     // Puts the record at the front of its changed-object list, once more on every call, and answers
-    // the list's own storage. The entries refer to the record without owning it: the list lives inside
-    // the record, and holding itself would keep the record alive forever.
-    const ValueList& getChangedObjects();
+    // the list. The record keeps only how many times it is listed: holding itself would keep it alive
+    // forever. The answer is made on each call and its entries own the record, so a copy that outlives
+    // every other owner stays valid. A record that no shared_ptr owns is listed as null.
+    [[nodiscard]] ValueList getChangedObjects();
     void clearChangedObjects();
     void clearAssociations() { } // no record has associations
 
@@ -80,7 +82,7 @@ protected:
     [[nodiscard]] std::optional<QString> text(std::size_t field) const;
     void setText(std::size_t field, std::optional<QString> value);
     [[nodiscard]] double number(std::size_t field) const { return m_values[field].toNumber(); }
-    void setNumber(std::size_t field, double value) { writeField(field, Value(value)); }
+    void setNumber(std::size_t field, double value) { (void)writeField(field, Value(value)); }
     [[nodiscard]] std::shared_ptr<ObservableList> collection(std::size_t field) const;
     // Throws RecordModelError for a value that is neither a list nor null.
     void setCollection(std::size_t field, const Value& value);
@@ -100,7 +102,7 @@ private:
     // The watcher's listener of a validated field (`setterListener<P>`). newValue is the change's new
     // value, or null when a held list announced a change of its content.
     void setterListener(std::size_t field, const Value* newValue);
-    std::optional<QString> writeCollection(std::size_t index, const Value& value);
+    Result<void> writeCollection(std::size_t index, const Value& value);
     // Store a real change, announce it and run the field's watcher.
     void store(std::size_t index, const Value& next);
     void announce(std::size_t index, const Value& next);
@@ -127,7 +129,7 @@ private:
 
     // Made on first use: creating and filling a record computes and allocates none of these.
     std::unique_ptr<CheckCache[]> m_checks;
-    std::shared_ptr<ObservableList> _changedObjects;
+    std::size_t m_changedObjectCount = 0; // the changed-object list: the record, this many times
     List _invalidConstraints;
     List _validationFailureMessages;
     bool _cacheInitialized_isValid = false;

@@ -42,7 +42,7 @@
     }                                                                                                                  \
     void set_##name(const ::platform::model::Value& value)                                                             \
     {                                                                                                                  \
-        writeField(Fields::name, value);                                                                               \
+        (void)writeField(Fields::name, value); /* only a collection field refuses a value */                           \
     }
 #define TRUNEL_FIELD_ACCESSORS_Number(name)                                                                            \
     [[nodiscard]] double name() const                                                                                  \

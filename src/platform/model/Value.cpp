@@ -263,13 +263,33 @@ QString Value::describe() const
     return {};
 }
 
+std::size_t ValueObject::indexOf(QStringView key) const
+{
+    if (!m_index.empty()) {
+        const auto it = m_index.find(key);
+        return it == m_index.end() ? m_members.size() : it->second;
+    }
+    for (std::size_t i = 0; i < m_members.size(); ++i) {
+        if (m_members[i].first == key)
+            return i;
+    }
+    return m_members.size();
+}
+
+void ValueObject::rebuildIndex()
+{
+    m_index.clear();
+    if (m_members.size() < kIndexedFrom)
+        return;
+    m_index.reserve(m_members.size() * 2);
+    for (std::size_t i = 0; i < m_members.size(); ++i)
+        m_index.emplace(m_members[i].first, i);
+}
+
 const Value* ValueObject::find(QStringView key) const
 {
-    for (const auto& member : m_members) {
-        if (member.first == key)
-            return &member.second;
-    }
-    return nullptr;
+    const std::size_t i = indexOf(key);
+    return i < m_members.size() ? &m_members[i].second : nullptr;
 }
 
 Value ValueObject::value(QStringView key) const
@@ -280,18 +300,26 @@ Value ValueObject::value(QStringView key) const
 
 void ValueObject::insert(const QString& key, Value value)
 {
-    for (auto& member : m_members) {
-        if (member.first == key) {
-            member.second = std::move(value);
-            return;
-        }
+    if (const std::size_t i = indexOf(key); i < m_members.size()) {
+        m_members[i].second = std::move(value);
+        return;
     }
     m_members.emplace_back(key, std::move(value));
+    if (!m_index.empty())
+        m_index.emplace(key, m_members.size() - 1);
+    else if (m_members.size() == kIndexedFrom)
+        rebuildIndex();
 }
 
 bool ValueObject::remove(QStringView key)
 {
-    return std::erase_if(m_members, [key](const Member& m) { return m.first == key; }) > 0;
+    const std::size_t i = indexOf(key);
+    if (i == m_members.size())
+        return false;
+    m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!m_index.empty())
+        rebuildIndex();
+    return true;
 }
 
 } // namespace platform::model

@@ -2,13 +2,16 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QString>
 
 namespace platform::model {
@@ -100,10 +103,12 @@ public:
     {
         constructFrom(other);
     }
+    // What was moved from is undefined.
     Value(Value&& other) noexcept
         : m_kind(other.m_kind)
     {
         moveFrom(other);
+        other.release();
     }
     Value& operator=(const Value& other)
     {
@@ -132,11 +137,13 @@ public:
             destroy();
             m_kind = moved.m_kind;
             moveFrom(moved);
+            moved.release();
             return *this;
         }
         destroy();
         m_kind = other.m_kind;
         moveFrom(other);
+        other.release();
         return *this;
     }
     ~Value() { destroy(); }
@@ -217,6 +224,11 @@ private:
         else
             copyScalar(other);
     }
+    void release() noexcept
+    {
+        destroy();
+        m_kind = Kind::Undefined;
+    }
     void destroy()
     {
         if (m_kind == Kind::Text) {
@@ -246,8 +258,10 @@ private:
     Kind m_kind = Kind::Undefined;
 };
 
-// A key/value object. Members keep the order in which they were first set. A typed object whose
-// alias names no registered record class arrives as a ValueObject that keeps its alias.
+// A key/value object. Members keep the order in which they were first set; setting a member again
+// replaces its value in place. A typed object whose alias names no registered record class arrives
+// as a ValueObject that keeps its alias. Small objects are searched in order; a large one keeps an
+// index by key, so that filling it stays linear in its size (a reply may carry 80,000 members).
 class ValueObject final
 {
 public:
@@ -273,8 +287,19 @@ public:
     [[nodiscard]] bool empty() const { return m_members.empty(); }
 
 private:
+    // Up to this size a scan is cheaper than the index.
+    static constexpr std::size_t kIndexedFrom = 16;
+    struct KeyHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(QStringView key) const noexcept { return qHash(key); }
+    };
+    [[nodiscard]] std::size_t indexOf(QStringView key) const; // size() when absent
+    void rebuildIndex();
+
     QString m_alias;
     std::vector<Member> m_members;
+    std::unordered_map<QString, std::size_t, KeyHash, std::equal_to<>> m_index; // empty while small
 };
 
 } // namespace platform::model

@@ -80,8 +80,8 @@ bool Amf0Reader::readMembers(
         const int field = recordClass->indexOf(key);
         if (field < 0)
             continue;
-        if (auto error = record->writeField(static_cast<std::size_t>(field), member))
-            return fail(u"%1.%2: %3"_s.arg(recordClass->alias, key, *error));
+        if (auto written = record->writeField(static_cast<std::size_t>(field), member); !written)
+            return fail(u"%1.%2: %3"_s.arg(recordClass->alias, key, written.error()));
     }
 }
 

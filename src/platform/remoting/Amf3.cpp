@@ -11,8 +11,8 @@ Result<QByteArray> Amf3::encode(const model::Value& value)
 {
     AmfOutput out;
     Amf3Writer writer(out);
-    if (auto error = writer.write(value))
-        return Failure {*error};
+    if (auto written = writer.write(value); !written)
+        return Failure {written.error()};
     return out.finish();
 }
 

@@ -35,6 +35,7 @@ void Amf3Reader::reset()
     m_strings.clear();
     m_objects.clear();
     m_complete.clear();
+    m_movedIntoCollection.clear();
     m_traits.clear();
 }
 
@@ -92,6 +93,13 @@ bool Amf3Reader::readObjectReference(std::uint32_t header, Value& out)
     // Shared ownership cannot hold a cycle: a value that contains itself is refused.
     if (!m_complete[index])
         return fail(u"object reference %1 from within that object"_s.arg(index));
+    if (m_objects[index].isUndefined() && !m_movedIntoCollection.empty()) {
+        // An array whose elements moved into its collection: a reference to it gets them back.
+        if (const auto moved = m_movedIntoCollection.find(index); moved != m_movedIntoCollection.end()) {
+            m_objects[index] = Value::list(moved->second->items());
+            m_movedIntoCollection.erase(moved);
+        }
+    }
     out = m_objects[index];
     return true;
 }
@@ -398,17 +406,18 @@ bool Amf3Reader::readObject(Value& out, int depth)
         return readExternal(traits, out, depth);
 
     if (const model::RecordClass* cls = traits.recordClass) {
-        std::shared_ptr<model::RecordBase> record = cls->create ? cls->create() : nullptr;
-        if (!record)
+        std::shared_ptr<model::RecordBase> made = cls->create ? cls->create() : nullptr;
+        if (!made)
             return fail(u"no record of class %1 could be made"_s.arg(traits.className));
-        out = Value(record);
+        model::RecordBase* record = made.get(); // owned by out and the table from here on
+        out = Value(std::move(made));
         remember(out);
         return readMembers(traits, depth, [&](int sealed, const QString& name, const Value& value) {
             const int field = sealed >= 0 ? traits.fieldIndex[static_cast<std::size_t>(sealed)] : cls->indexOf(name);
             if (field < 0)
                 return true; // a member the record does not have
-            if (auto error = record->writeField(static_cast<std::size_t>(field), value))
-                return fail(u"%1.%2: %3"_s.arg(traits.className, name, *error));
+            if (auto written = record->writeField(static_cast<std::size_t>(field), value); !written)
+                return fail(u"%1.%2: %3"_s.arg(traits.className, name, written.error()));
             return true;
         });
     }
@@ -459,12 +468,22 @@ bool Amf3Reader::readExternal(const Traits& traits, Value& out, int depth)
         auto collection = model::ObservableList::create();
         out = Value(collection);
         remember(out);
+        const std::size_t sourceSlot = m_objects.size();
         Value source;
         if (!readValue(source, depth + 1))
             return false;
-        if (const auto list = source.asList())
-            collection->reset(*list);
-        else if (const auto inner = source.asCollection())
+        if (const auto list = source.asList()) {
+            if (sourceSlot < m_objects.size() && Value::same(m_objects[sourceSlot], source)) {
+                // The array was read for this collection: its elements move in instead of being
+                // copied, and the table remembers where they went.
+                m_objects[sourceSlot] = Value();
+                source = Value();
+                collection->reset(std::move(*list));
+                m_movedIntoCollection.emplace(sourceSlot, collection.get());
+            } else {
+                collection->reset(*list);
+            }
+        } else if (const auto inner = source.asCollection())
             collection->reset(inner->items());
         else if (!source.isNullish())
             return fail(u"an ArrayCollection that wraps no array"_s);

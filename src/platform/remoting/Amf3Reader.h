@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -12,8 +14,9 @@
 #include "platform/remoting/DecodeLimits.h"
 
 namespace platform::model {
+class ObservableList;
 struct RecordClass;
-}
+} // namespace platform::model
 
 namespace platform::remoting {
 
@@ -26,7 +29,11 @@ public:
     Amf3Reader(AmfInput& in, const DecodeLimits& limits)
         : m_in(in)
         , m_limits(limits)
-    { }
+    {
+        // Room for the tables of a typical reply at once: a text or an object per few dozen bytes.
+        m_strings.reserve(std::min<std::size_t>(m_in.remaining() / 32, kReservedAtMost));
+        m_objects.reserve(std::min<std::size_t>(m_in.remaining() / 128, kReservedAtMost));
+    }
 
     // Reads one value; false with error() set when the input is malformed. depth is the nesting of
     // the value in what the caller is reading.
@@ -37,6 +44,7 @@ public:
     void reset();
 
 private:
+    static constexpr std::size_t kReservedAtMost = 1 << 14;
     enum class External : std::uint8_t { None, ArrayCollection, ObjectProxy, Acknowledge, Async, Command };
 
     struct Traits
@@ -60,7 +68,7 @@ private:
     bool readValue(model::Value& out, int depth);
     bool readU29(std::uint32_t& out);
     bool readString(QString& out);
-    // The string as a text value in the table (or the empty one): valid until the reader is reset.
+    // The string as a text value in the table (or the empty one): valid until the next string is read.
     // Handing on the table's value saves a count of the shared text per member.
     const model::Value* readStringValue();
     bool readObjectReference(std::uint32_t header, model::Value& out);
@@ -86,9 +94,11 @@ private:
     AmfInput& m_in;
     const DecodeLimits& m_limits;
     QString m_error;
-    std::deque<model::Value> m_strings; // texts; a deque: readStringValue() hands out references into it
+    std::vector<model::Value> m_strings; // texts; readStringValue()'s answer is used before the next read
     std::vector<model::Value> m_objects;
     std::vector<bool> m_complete; // per object: read to its end
+    // The arrays (by place in the table) whose elements moved into a collection; the place is undefined.
+    std::unordered_map<std::size_t, const model::ObservableList*> m_movedIntoCollection;
 
     std::deque<Traits> m_traits; // a deque: nested objects add traits while a reader holds one
 };

@@ -118,7 +118,7 @@ void Amf3Writer::writeTraits(const Traits& traits)
     m_traits.push_back(traits);
 }
 
-std::optional<QString> Amf3Writer::writeRecord(const model::RecordBase& record, int depth)
+Result<void> Amf3Writer::writeRecord(const model::RecordBase& record, int depth)
 {
     const model::RecordClass& cls = record.recordClass();
     // Trait reference by class first: the common case of a list of records of one class.
@@ -144,13 +144,13 @@ std::optional<QString> Amf3Writer::writeRecord(const model::RecordBase& record, 
         m_traits.push_back(std::move(traits));
     }
     for (std::size_t i = 0; i < cls.fields.size(); ++i) {
-        if (auto error = writeValue(record.fieldValue(i), depth + 1))
-            return error;
+        if (auto written = writeValue(record.fieldValue(i), depth + 1); !written)
+            return written;
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> Amf3Writer::writeObject(const model::ValueObject& object, int depth)
+Result<void> Amf3Writer::writeObject(const model::ValueObject& object, int depth)
 {
     if (object.alias().isEmpty()) {
         Traits traits;
@@ -160,11 +160,11 @@ std::optional<QString> Amf3Writer::writeObject(const model::ValueObject& object,
             if (key.isEmpty())
                 continue; // the empty name ends the dynamic members
             writeString(key);
-            if (auto error = writeValue(value, depth + 1))
-                return error;
+            if (auto written = writeValue(value, depth + 1); !written)
+                return written;
         }
         m_out.byte(0x01);
-        return std::nullopt;
+        return {};
     }
     Traits traits;
     traits.alias = object.alias();
@@ -173,75 +173,75 @@ std::optional<QString> Amf3Writer::writeObject(const model::ValueObject& object,
         traits.sealed.push_back(member.first);
     writeTraits(traits);
     for (const auto& member : object.members()) {
-        if (auto error = writeValue(member.second, depth + 1))
-            return error;
+        if (auto written = writeValue(member.second, depth + 1); !written)
+            return written;
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> Amf3Writer::writeDenseArray(const model::ValueList& items, int depth)
+Result<void> Amf3Writer::writeDenseArray(const model::ValueList& items, int depth)
 {
     writeU29((static_cast<std::uint32_t>(items.size()) << 1) | 1u);
     m_out.byte(0x01); // no named members
     for (const model::Value& item : items) {
-        if (auto error = writeValue(item, depth + 1))
-            return error;
+        if (auto written = writeValue(item, depth + 1); !written)
+            return written;
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> Amf3Writer::writeValue(const model::Value& value, int depth)
+Result<void> Amf3Writer::writeValue(const model::Value& value, int depth)
 {
     if (depth > MaxDepth)
-        return u"value nested deeper than %1 levels"_s.arg(MaxDepth);
+        return Failure {u"value nested deeper than %1 levels"_s.arg(MaxDepth)};
     switch (value.kind()) {
     case model::Value::Kind::Undefined:
         m_out.byte(Undefined);
-        return std::nullopt;
+        return {};
     case model::Value::Kind::Null:
         m_out.byte(Null);
-        return std::nullopt;
+        return {};
     case model::Value::Kind::Boolean:
         m_out.byte(value.toBool() ? True : False);
-        return std::nullopt;
+        return {};
     case model::Value::Kind::Number:
         writeNumber(value.toNumber());
-        return std::nullopt;
+        return {};
     case model::Value::Kind::Text:
         if (value.toText().size() > MaxLength / 3)
-            return u"text too long for AMF3"_s;
+            return Failure {u"text too long for AMF3"_s};
         m_out.byte(String);
         writeString(value.toText());
-        return std::nullopt;
+        return {};
     case model::Value::Kind::Date:
         m_out.byte(Date);
         ++m_objectCount; // a date takes a place in the object table though it has no identity here
         writeU29(0x01u);
         m_out.f64(value.toDate());
-        return std::nullopt;
+        return {};
     case model::Value::Kind::Bytes: {
         m_out.byte(ByteArray);
         const auto bytes = value.asBytes();
         if (bytes->size() > MaxLength)
-            return u"byte array too long for AMF3"_s;
+            return Failure {u"byte array too long for AMF3"_s};
         if (writeReferenceOrNumber(bytes.get()))
-            return std::nullopt;
+            return {};
         writeU29((static_cast<std::uint32_t>(bytes->size()) << 1) | 1u);
         m_out.bytes(bytes);
-        return std::nullopt;
+        return {};
     }
     case model::Value::Kind::List: {
         m_out.byte(Array);
         const auto list = value.asList();
         if (writeReferenceOrNumber(list.get()))
-            return std::nullopt;
+            return {};
         return writeDenseArray(*list, depth);
     }
     case model::Value::Kind::Collection: {
         m_out.byte(Object);
         const auto collection = value.asCollection();
         if (writeReferenceOrNumber(collection.get()))
-            return std::nullopt;
+            return {};
         Traits traits;
         traits.alias = QString::fromUtf16(ArrayCollectionAlias);
         traits.externalizable = true;
@@ -255,18 +255,18 @@ std::optional<QString> Amf3Writer::writeValue(const model::Value& value, int dep
         m_out.byte(Object);
         const auto object = value.asObject();
         if (writeReferenceOrNumber(object.get()))
-            return std::nullopt;
+            return {};
         return writeObject(*object, depth);
     }
     case model::Value::Kind::Record: {
         m_out.byte(Object);
         const auto record = value.asRecord();
         if (writeReferenceOrNumber(record.get()))
-            return std::nullopt;
+            return {};
         return writeRecord(*record, depth);
     }
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace platform::remoting

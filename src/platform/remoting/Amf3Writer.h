@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include <QHash>
@@ -9,6 +8,7 @@
 
 #include "platform/model/Value.h"
 #include "platform/remoting/AmfOutput.h"
+#include "platform/remoting/Result.h"
 
 namespace platform::model {
 struct RecordClass;
@@ -28,8 +28,8 @@ public:
         : m_out(out)
     { }
 
-    // Answers an error text when the value nests deeper than MaxDepth.
-    std::optional<QString> write(const model::Value& value) { return writeValue(value, 0); }
+    // Fails when the value nests deeper than MaxDepth or a text or byte array is too long for the format.
+    Result<void> write(const model::Value& value) { return writeValue(value, 0); }
 
     // Forgets the reference tables, for the next top-level value.
     void reset();
@@ -47,14 +47,14 @@ private:
         bool externalizable = false;
     };
 
-    std::optional<QString> writeValue(const model::Value& value, int depth);
+    Result<void> writeValue(const model::Value& value, int depth);
     void writeNumber(double d);
     // Writes the reference and answers true when the object was written before; else numbers it.
     bool writeReferenceOrNumber(const void* identity);
     void writeTraits(const Traits& traits);
-    std::optional<QString> writeRecord(const model::RecordBase& record, int depth);
-    std::optional<QString> writeObject(const model::ValueObject& object, int depth);
-    std::optional<QString> writeDenseArray(const model::ValueList& items, int depth);
+    Result<void> writeRecord(const model::RecordBase& record, int depth);
+    Result<void> writeObject(const model::ValueObject& object, int depth);
+    Result<void> writeDenseArray(const model::ValueList& items, int depth);
 
     AmfOutput& m_out;
     QHash<QString, int> m_strings;

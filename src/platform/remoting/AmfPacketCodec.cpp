@@ -13,18 +13,18 @@ constexpr std::uint8_t kAmf0StrictArray = 0x0A;
 constexpr std::uint8_t kAmf0AvmPlus = 0x11;
 constexpr std::uint32_t kUnknownLength = 0xFFFFFFFFu;
 
-std::optional<QString> writeShortText(AmfOutput& out, const QString& text)
+Result<void> writeShortText(AmfOutput& out, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     if (utf8.size() > 0xFFFF)
-        return u"name longer than 65535 bytes: %1"_s.arg(text.left(40));
+        return Failure {u"name longer than 65535 bytes: %1"_s.arg(text.left(40))};
     out.u16(static_cast<std::uint16_t>(utf8.size()));
     out.raw(utf8.constData(), utf8.size());
-    return std::nullopt;
+    return {};
 }
 
 // A header's or a message's value behind its length, with reference tables of its own.
-std::optional<QString> writeBody(AmfOutput& out, Amf3Writer& writer, const model::Value& value)
+Result<void> writeBody(AmfOutput& out, Amf3Writer& writer, const model::Value& value)
 {
     const qsizetype lengthAt = out.mark();
     out.u32(0);
@@ -35,16 +35,16 @@ std::optional<QString> writeBody(AmfOutput& out, Amf3Writer& writer, const model
         out.u32(static_cast<std::uint32_t>(list->size()));
         for (const model::Value& item : *list) {
             out.byte(kAmf0AvmPlus);
-            if (auto error = writer.write(item))
-                return error;
+            if (auto written = writer.write(item); !written)
+                return written;
         }
     } else {
         out.byte(kAmf0AvmPlus);
-        if (auto error = writer.write(value))
-            return error;
+        if (auto written = writer.write(value); !written)
+            return written;
     }
     out.patchU32(lengthAt, static_cast<std::uint32_t>(out.position() - start));
-    return std::nullopt;
+    return {};
 }
 
 // Reads one value behind its length; an unknown length (all ones) means "up to where it ends".
@@ -88,20 +88,20 @@ Result<QByteArray> AmfPacketCodec::encode(const AmfPacket& packet)
     out.u16(packet.version);
     out.u16(static_cast<std::uint16_t>(packet.headers.size()));
     for (const AmfHeader& header : packet.headers) {
-        if (auto error = writeShortText(out, header.name))
-            return Failure {*error};
+        if (auto written = writeShortText(out, header.name); !written)
+            return Failure {written.error()};
         out.byte(header.mustUnderstand ? 1 : 0);
-        if (auto error = writeBody(out, writer, header.value))
-            return Failure {*error};
+        if (auto written = writeBody(out, writer, header.value); !written)
+            return Failure {written.error()};
     }
     out.u16(static_cast<std::uint16_t>(packet.messages.size()));
     for (const AmfMessage& message : packet.messages) {
-        if (auto error = writeShortText(out, message.targetUri))
-            return Failure {*error};
-        if (auto error = writeShortText(out, message.responseUri))
-            return Failure {*error};
-        if (auto error = writeBody(out, writer, message.body))
-            return Failure {*error};
+        if (auto written = writeShortText(out, message.targetUri); !written)
+            return Failure {written.error()};
+        if (auto written = writeShortText(out, message.responseUri); !written)
+            return Failure {written.error()};
+        if (auto written = writeBody(out, writer, message.body); !written)
+            return Failure {written.error()};
     }
     return out.finish();
 }

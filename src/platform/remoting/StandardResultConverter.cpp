@@ -30,8 +30,8 @@ Result<Value> toRecord(const Value& value, const model::RecordClass& recordClass
             const int index = recordClass.indexOf(key);
             if (index < 0)
                 continue;
-            if (auto error = record->writeField(static_cast<std::size_t>(index), member))
-                return Failure {*error};
+            if (auto written = record->writeField(static_cast<std::size_t>(index), member); !written)
+                return Failure {written.error()};
         }
         return Value(record);
     }
@@ -41,8 +41,8 @@ Result<Value> toRecord(const Value& value, const model::RecordClass& recordClass
             const int index = recordClass.indexOf(fields[i].name);
             if (index < 0)
                 continue;
-            if (auto error = record->writeField(static_cast<std::size_t>(index), other->fieldValue(i)))
-                return Failure {*error};
+            if (auto written = record->writeField(static_cast<std::size_t>(index), other->fieldValue(i)); !written)
+                return Failure {written.error()};
         }
         return Value(record);
     }

@@ -75,6 +75,22 @@ Stage* View::stage() const
     return m_active ? application().stage() : nullptr;
 }
 
+bool View::pushView(ViewFactory factory, const model::Value& data)
+{
+    if (m_navigator.activeView() != this)
+        return false;
+    m_navigator.pushView(std::move(factory), data);
+    return true;
+}
+
+bool View::popView()
+{
+    if (m_navigator.activeView() != this)
+        return false;
+    m_navigator.popView();
+    return true;
+}
+
 void View::addState(ViewState state)
 {
     m_states.push_back(std::move(state));

@@ -8,16 +8,15 @@
 #include "platform/model/Value.h"
 #include "platform/ui/ApplicationServices.h"
 #include "platform/ui/LayoutUnits.h"
+#include "platform/ui/ViewNavigator.h"
 #include "platform/ui/ViewState.h"
 
 namespace platform::ui {
 
 class NavigatorApplication;
 class Stage;
-class ViewNavigator;
-
 // A screen of the view navigator. The navigator builds it for each showing with the data object it
-// was pushed with, raises activated once it shows and deactivated when it is left, and drops it
+// was pushed with, raises activated once it shows and deactivated when it is left, and destroys it
 // afterwards. Positions and sizes that screens compute are layout units (see units()).
 //
 // A screen is built with its navigator as parent, so its constructor can already lay out in units:
@@ -58,14 +57,11 @@ public:
     [[nodiscard]] const QString& currentState() const { return m_currentState; }
     void setCurrentState(const QString& name);
 
-    // Idle listeners are never removed, and a view that has one stays alive after the navigator
-    // has dropped it, so that it goes on hearing idle ticks for the rest of the run.
-    template <typename V> void listenForIdle(void (V::*slot)(const IdleEvent&))
-    {
-        m_retainedWhenDropped = true;
-        connect(&services(), &ApplicationServices::userIdle, static_cast<V*>(this), slot, Qt::UniqueConnection);
-    }
-    [[nodiscard]] bool retainedWhenDropped() const { return m_retainedWhenDropped; }
+    // Navigation on behalf of this screen. Only the screen being shown moves the navigator: a reply
+    // that reaches a screen already left pushes and pops nothing. Both answer whether they acted.
+    bool pushView(ViewFactory factory, const model::Value& data = {});
+    template <typename V> bool pushView(const model::Value& data = {}) { return pushView(viewFactory<V>(), data); }
+    bool popView();
 
     // Layout-unit helpers for placing controls.
     void moveTo(QWidget* control, double x, double y) const;
@@ -95,7 +91,6 @@ private:
     QString m_title;
     bool m_actionBarVisible = true;
     bool m_active = false;
-    bool m_retainedWhenDropped = false;
     std::vector<ViewState> m_states;
     QString m_currentState;
 };

@@ -10,10 +10,7 @@ namespace platform::ui {
 ViewNavigator::ViewNavigator(NavigatorApplication& application)
     : QWidget(&application)
     , m_application(application)
-    , m_retired(this)
-{
-    m_retired.hide();
-}
+{ }
 
 ViewNavigator::~ViewNavigator() = default;
 
@@ -51,10 +48,7 @@ void ViewNavigator::dropActive()
     m_active = nullptr;
     view->setActive(false);
     view->hide();
-    if (view->retainedWhenDropped())
-        view->setParent(&m_retired);
-    else
-        view->deleteLater(); // it may be the caller, in the middle of one of its own steps
+    view->deleteLater(); // it may be the caller, in the middle of one of its own steps
 }
 
 void ViewNavigator::showTop()

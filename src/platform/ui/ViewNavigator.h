@@ -23,7 +23,8 @@ template <typename V> ViewFactory viewFactory()
 }
 
 // A stack of screens of which only the top one exists and shows. Each time a screen comes to the
-// top (pushed, or uncovered by a pop) the navigator builds it anew with the data it was pushed with.
+// top (pushed, or uncovered by a pop) the navigator builds it anew with the data it was pushed with;
+// a screen that leaves the top is destroyed, so what must outlive a screen belongs to the application.
 class ViewNavigator final : public QWidget
 {
     Q_OBJECT
@@ -62,7 +63,6 @@ private:
     NavigatorApplication& m_application;
     std::vector<Entry> m_stack;
     QPointer<View> m_active;
-    QWidget m_retired; // dropped views that must stay alive, hidden
 };
 
 } // namespace platform::ui

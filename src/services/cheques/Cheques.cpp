@@ -1,9 +1,9 @@
 #include "services/cheques/Cheques.h"
 
-#include "Trunel.h"
+#include "AppSettings.h"
 
 void Cheques::preInitializeService()
 {
     Super_Cheques::preInitializeService();
-    client().setEndpoint(Trunel::ENDPOINT);
+    client().setEndpoint(AppSettings::ENDPOINT);
 }

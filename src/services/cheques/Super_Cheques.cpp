@@ -27,7 +27,9 @@ Super_Cheques::Super_Cheques()
             {u"actualizaRelacion"_s, ResultType::object()},
             {u"getDatos"_s, ResultType::object()},
             {u"getChequeTotales"_s, ResultType::object()},
-            {u"validaCheque"_s, ResultType::boolean()},
+            // Passed on as it came: only a Boolean false clears a cheque, so a null, a text or an
+            // object must not be turned into false on the way.
+            {u"validaCheque"_s, ResultType::object()},
         });
 }
 

@@ -1,9 +1,9 @@
 #include "services/cuentadeposito/CuentaDeposito.h"
 
-#include "Trunel.h"
+#include "AppSettings.h"
 
 void CuentaDeposito::preInitializeService()
 {
     Super_CuentaDeposito::preInitializeService();
-    client().setEndpoint(Trunel::ENDPOINT);
+    client().setEndpoint(AppSettings::ENDPOINT);
 }

@@ -1,9 +1,9 @@
 #include "services/deposito/Deposito.h"
 
-#include "Trunel.h"
+#include "AppSettings.h"
 
 void Deposito::preInitializeService()
 {
     Super_Deposito::preInitializeService();
-    client().setEndpoint(Trunel::ENDPOINT);
+    client().setEndpoint(AppSettings::ENDPOINT);
 }

@@ -1,9 +1,9 @@
 #include "services/mylogin/MyLogin.h"
 
-#include "Trunel.h"
+#include "AppSettings.h"
 
 void MyLogin::preInitializeService()
 {
     Super_MyLogin::preInitializeService();
-    client().setEndpoint(Trunel::ENDPOINT);
+    client().setEndpoint(AppSettings::ENDPOINT);
 }

@@ -1,9 +1,9 @@
 #include "services/sucursal/Sucursal.h"
 
-#include "Trunel.h"
+#include "AppSettings.h"
 
 void Sucursal::preInitializeService()
 {
     Super_Sucursal::preInitializeService();
-    client().setEndpoint(Trunel::ENDPOINT);
+    client().setEndpoint(AppSettings::ENDPOINT);
 }

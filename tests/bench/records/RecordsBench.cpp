@@ -30,7 +30,7 @@ void BM_CreateVOUsuarioAndWriteEveryField(benchmark::State& state)
     for (auto _ : state) {
         auto user = VOUsuario::create();
         for (std::size_t i = 0; i < values.size(); ++i)
-            user->writeField(i, i == VOUsuario::Fields::resultado ? resultado : values[i]);
+            (void)user->writeField(i, i == VOUsuario::Fields::resultado ? resultado : values[i]);
         benchmark::DoNotOptimize(user.get());
     }
     state.SetItemsProcessed(state.iterations());
@@ -53,7 +53,7 @@ void BM_DecodeLikeVOSucursal(benchmark::State& state)
         for (int n = 0; n < 1000; ++n) {
             auto record = recordClass.create();
             for (std::size_t i = 0; i < names.size(); ++i)
-                record->writeField(static_cast<std::size_t>(recordClass.indexOf(names[i])), values[i]);
+                (void)record->writeField(static_cast<std::size_t>(recordClass.indexOf(names[i])), values[i]);
             records.push_back(std::move(record));
         }
         benchmark::DoNotOptimize(records.data());
@@ -78,7 +78,7 @@ void BM_DecodeLikeVOSucursalMappedOnce(benchmark::State& state)
         for (int n = 0; n < 1000; ++n) {
             auto record = recordClass.create();
             for (std::size_t i = 0; i < fields.size(); ++i)
-                record->writeField(fields[i], values[i]);
+                (void)record->writeField(fields[i], values[i]);
             records.push_back(std::move(record));
         }
         benchmark::DoNotOptimize(records.data());

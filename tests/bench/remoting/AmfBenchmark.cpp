@@ -106,6 +106,8 @@ void BM_EncodeGuardaChequeRequest(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeGuardaChequeRequest)->Unit(benchmark::kMicrosecond);
 
+// Read against BM_LoopbackTlsTransferOfTheReply below, the same bytes over a reused loopback TLS
+// connection: decoding the reply should cost less than receiving it (aim: 0.3 ms).
 void BM_DecodeBranchListReply(benchmark::State& state)
 {
     VOSucursal::_initRemoteClassAlias();
@@ -142,6 +144,30 @@ void BM_DecodeBranchListReplyUntyped(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DecodeBranchListReplyUntyped)->Unit(benchmark::kMillisecond);
+
+// A hostile reply: a mixed array of 80,000 one-byte entries (80 KB) behind one named member.
+void BM_DecodeMixedArray80k(benchmark::State& state)
+{
+    constexpr std::uint32_t count = 80000;
+    const std::uint32_t header = (count << 1) | 1;
+    QByteArray reply("\x00\x03\x00\x00\x00\x01\x00\x04null\x00\x02/1\xff\xff\xff\xff\x11\x09", 22);
+    reply += static_cast<char>(0x80 | (header >> 14));
+    reply += static_cast<char>(0x80 | ((header >> 7) & 0x7F));
+    reply += static_cast<char>(header & 0x7F);
+    reply += QByteArray("\x03n\x01\x01", 4);
+    reply += QByteArray(count, '\x01');
+    for (auto _ : state) {
+        auto packet = AmfPacketCodec::decode(reply);
+        if (!packet || packet->messages[0].body.asObject()->size() != count + 1)
+            state.SkipWithError("the array did not decode");
+        benchmark::DoNotOptimize(packet);
+        state.PauseTiming();
+        packet = Failure {};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * reply.size());
+}
+BENCHMARK(BM_DecodeMixedArray80k)->Unit(benchmark::kMillisecond);
 
 // For comparison: the same reply carried over a reused TLS connection on loopback.
 void BM_LoopbackTlsTransferOfTheReply(benchmark::State& state)

@@ -51,12 +51,12 @@ TEST(PlainRecordTest, AppliesEachKindsWriteRule)
 
     int events = 0;
     record.changes().subscribe([&](const PropertyChangeEvent&) { ++events; });
-    record.writeField(0, Value(QStringLiteral("x")));
-    record.writeField(1, Value(0.00001));
-    record.writeField(1, Value(2));
-    EXPECT_EQ(record.writeField(2, Value::list({Value(1)})), std::nullopt);
+    (void)record.writeField(0, Value(QStringLiteral("x")));
+    (void)record.writeField(1, Value(0.00001));
+    (void)record.writeField(1, Value(2));
+    EXPECT_TRUE(record.writeField(2, Value::list({Value(1)})).ok());
     EXPECT_EQ(record.fieldValue(2).asCollection()->size(), 1U);
-    EXPECT_EQ(record.writeField(2, Value(1)), QStringLiteral("value of c must be a collection"));
+    EXPECT_EQ(record.writeField(2, Value(1)).error(), QStringLiteral("value of c must be a collection"));
     EXPECT_EQ(events, 3);
 }
 

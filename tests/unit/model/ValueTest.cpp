@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/model/ObservableList.h"
+#include "platform/model/RecordBase.h"
+#include "platform/model/RecordClass.h"
 #include "platform/model/Value.h"
 
 using platform::model::ObservableList;
@@ -83,16 +85,55 @@ TEST(ValueTest, ObjectMembersKeepOrderAndReplaceInPlace)
     EXPECT_TRUE(v.get(u"token").isUndefined());
 }
 
+// Large objects look members up through an index: the same rules must hold across its building,
+// a replacement, a removal and a member added after the removal.
+TEST(ValueTest, LargeObjectsKeepTheSameMemberRules)
+{
+    for (const int size : {4, 15, 16, 17, 200}) {
+        SCOPED_TRACE(size);
+        ValueObject object;
+        for (int i = 0; i < size; ++i)
+            object.insert(QString::number(i), Value(i));
+        object.insert(QStringLiteral("1"), Value(QStringLiteral("again")));
+        ASSERT_EQ(object.size(), static_cast<std::size_t>(size));
+        EXPECT_EQ(object.members()[1].first, QStringLiteral("1"));
+        EXPECT_EQ(object.value(u"1").toText(), QStringLiteral("again"));
+
+        EXPECT_TRUE(object.remove(u"0"));
+        EXPECT_FALSE(object.remove(u"0"));
+        EXPECT_FALSE(object.contains(u"0"));
+        object.insert(QStringLiteral("x"), Value(true));
+        object.insert(QStringLiteral("2"), Value(-2));
+        ASSERT_EQ(object.size(), static_cast<std::size_t>(size));
+        EXPECT_EQ(object.members().front().first, QStringLiteral("1"));
+        EXPECT_EQ(object.members().back().first, QStringLiteral("x"));
+        EXPECT_EQ(object.value(u"2").toNumber(), -2);
+        EXPECT_EQ(object.value(QString::number(size - 1)).toNumber(), size - 1);
+        EXPECT_TRUE(object.value(QString::number(size)).isUndefined());
+        for (std::size_t i = 0; i < object.size(); ++i)
+            EXPECT_EQ(object.find(object.members()[i].first), &object.members()[i].second);
+    }
+}
+
 } // namespace
 
 namespace {
 
-// Every kind, copied and moved over every other kind, keeps its kind and its value or identity.
+// Every kind, copied and moved over every other kind, keeps its kind and its value or identity; what
+// was moved from is undefined, and safe to read and to assign again.
 TEST(ValueCopyTest, CopiesAndMovesOverEveryKind)
 {
+    static const platform::model::RecordClass plain {QStringLiteral("Plain"), {{QStringLiteral("a")}}, {}};
     const Value samples[] = {Value(), Value::null(), Value(true), Value(2.5), Value(QStringLiteral("texto")),
         Value::date(86400000.0), Value::bytes("\x01\x02"), Value::object(), Value::list({Value(1)}),
-        Value(ObservableList::create()), Value(QString())};
+        Value(ObservableList::create()), Value(std::make_shared<platform::model::RecordBase>(plain)), Value(QString())};
+    const auto expectEmptied = [](const Value& v, const Value& from) {
+        EXPECT_TRUE(v.isUndefined()) << "moved from " << from.describe().toStdString();
+        EXPECT_TRUE(v.get(u"x").isUndefined());
+        EXPECT_EQ(v.asObject(), nullptr);
+        EXPECT_EQ(v.asRecord(), nullptr);
+        EXPECT_EQ(v.describe(), QStringLiteral("undefined"));
+    };
     for (const Value& from : samples) {
         for (const Value& over : samples) {
             Value copied = over;
@@ -105,9 +146,16 @@ TEST(ValueCopyTest, CopiesAndMovesOverEveryKind)
             moved = std::move(source);
             EXPECT_EQ(moved.kind(), from.kind());
             EXPECT_TRUE(Value::same(moved, from) || from.isUndefined());
+            expectEmptied(source, from); // NOLINT(bugprone-use-after-move)
 
-            const Value constructed(std::move(moved));
+            Value constructed(std::move(moved));
             EXPECT_EQ(constructed.kind(), from.kind());
+            expectEmptied(moved, from); // NOLINT(bugprone-use-after-move)
+
+            moved = over;
+            EXPECT_EQ(moved.kind(), over.kind());
+            source = std::move(constructed);
+            EXPECT_EQ(source.kind(), from.kind());
         }
     }
 }

@@ -151,8 +151,8 @@ TEST_F(Amf3Test, RepeatedStringsObjectsAndTraitsAreReferences)
 TEST_F(Amf3Test, RecordsAreTypedObjectsWithTheirFieldsSealedInOrder)
 {
     auto line = remotingtest::lineClass().create();
-    ASSERT_FALSE(line->writeField(0, Value(2.5)));
-    ASSERT_FALSE(line->writeField(2, Value(u"x"_s)));
+    ASSERT_TRUE(line->writeField(0, Value(2.5)));
+    ASSERT_TRUE(line->writeField(2, Value(u"x"_s)));
     auto second = remotingtest::lineClass().create();
     const QByteArray expected = Hand()
                                     .b({0x09, 0x05, 0x01})
@@ -265,6 +265,63 @@ TEST_F(Amf3Test, ReadsWhatOtherWritersSend)
     EXPECT_TRUE(dict.get(u"k").toBool());
 }
 
+// A large mixed array, as a hostile peer may send: decoding stays linear in the members (the quadratic
+// path took seconds here, beyond the test's time-out under the sanitizers). A named member that an index
+// repeats keeps its place and takes the dense value, as for any member set twice.
+TEST_F(Amf3Test, AMixedArrayOfEightyThousandEntriesDecodes)
+{
+    constexpr std::uint32_t count = 80000;
+    const std::uint32_t header = (count << 1) | 1;
+    QByteArray bytes = Hand()
+                           .b({0x09, static_cast<int>(0x80 | (header >> 14)),
+                               static_cast<int>(0x80 | ((header >> 7) & 0x7F)), static_cast<int>(header & 0x7F)})
+                           .s("n")
+                           .b({0x02})
+                           .s("5")
+                           .b({0x02, 0x01});
+    for (std::uint32_t i = 0; i < count; ++i)
+        bytes.append(i % 2 ? '\x03' : '\x01');
+    const Value mixed = decoded(bytes);
+    const auto object = mixed.asObject();
+    ASSERT_TRUE(object);
+    ASSERT_EQ(object->size(), count + 1);
+    EXPECT_EQ(object->members()[0].first, u"n"_s);
+    EXPECT_EQ(object->members()[1].first, u"5"_s);
+    EXPECT_TRUE(mixed.get(u"5").toBool());
+    EXPECT_EQ(object->members()[2].first, u"0"_s);
+    EXPECT_TRUE(mixed.get(u"0").isNull());
+    EXPECT_EQ(object->members().back().first, u"79999"_s);
+    EXPECT_TRUE(mixed.get(u"79999").toBool());
+}
+
+// The elements of a collection's array move into the collection; a later reference to that array still
+// reads them.
+TEST_F(Amf3Test, ALaterReferenceToACollectionsArrayReadsItsElements)
+{
+    const Value both = decoded(Hand()
+                                   .b({0x09, 0x07, 0x01, 0x0A, 0x07})
+                                   .s("flex.messaging.io.ArrayCollection")
+                                   .b({0x09, 0x05, 0x01, 0x06})
+                                   .s("a")
+                                   .b({0x06})
+                                   .s("b")
+                                   .b({0x09, 0x04, 0x09, 0x04}));
+    ASSERT_TRUE(both.isList());
+    ASSERT_EQ(both.asList()->size(), 3U);
+    const auto collection = both.asList()->at(0).asCollection();
+    ASSERT_TRUE(collection);
+    ASSERT_EQ(collection->size(), 2U);
+    EXPECT_EQ(collection->items()[1].toText(), u"b"_s);
+    for (std::size_t i : {1U, 2U}) {
+        const auto source = both.asList()->at(i).asList();
+        ASSERT_TRUE(source);
+        ASSERT_EQ(source->size(), 2U);
+        EXPECT_EQ(source->at(0).toText(), u"a"_s);
+        EXPECT_EQ(source->at(1).toText(), u"b"_s);
+    }
+    EXPECT_TRUE(Value::same(both.asList()->at(1), both.asList()->at(2))) << "one array, referred to twice";
+}
+
 TEST_F(Amf3Test, ReadsTheSmallMessages)
 {
     // DSK: flags of the message (body, client id, headers, message id, timestamp), of the async
@@ -334,17 +391,17 @@ TEST_F(Amf3Test, ReadsTheSmallMessages)
 TEST_F(Amf3Test, EveryKindRoundTrips)
 {
     auto line = remotingtest::lineClass().create();
-    ASSERT_FALSE(line->writeField(0, Value(-7.25)));
-    ASSERT_FALSE(line->writeField(2, Value(u"línea ✓ 😀"_s)));
+    ASSERT_TRUE(line->writeField(0, Value(-7.25)));
+    ASSERT_TRUE(line->writeField(2, Value(u"línea ✓ 😀"_s)));
     auto invoice = remotingtest::invoiceClass().create();
-    ASSERT_FALSE(invoice->writeField(0, Value(u"F-1"_s)));
-    ASSERT_FALSE(invoice->writeField(1, Value(1e12)));
+    ASSERT_TRUE(invoice->writeField(0, Value(u"F-1"_s)));
+    ASSERT_TRUE(invoice->writeField(1, Value(1e12)));
     auto status = std::make_shared<ValueObject>();
     status->insert(u"codigo"_s, 0);
     status->insert(u"detalle"_s, Value::null());
-    ASSERT_FALSE(invoice->writeField(2, Value(status)));
-    ASSERT_FALSE(invoice->writeField(3, Value(ObservableList::create({Value(line)}))));
-    ASSERT_FALSE(invoice->writeField(4, Value::bytes(QByteArray(5000, '\x5A'))));
+    ASSERT_TRUE(invoice->writeField(2, Value(status)));
+    ASSERT_TRUE(invoice->writeField(3, Value(ObservableList::create({Value(line)}))));
+    ASSERT_TRUE(invoice->writeField(4, Value::bytes(QByteArray(5000, '\x5A'))));
 
     const ValueList samples = {Value(), Value::null(), Value(true), Value(false), Value(0), Value(-268435456),
         Value(268435455), Value(4294967296.0), Value(std::numeric_limits<double>::quiet_NaN()),

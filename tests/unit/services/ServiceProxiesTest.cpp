@@ -321,7 +321,6 @@ TEST(ServiceProxies, DeclareTheResultOfEveryOperation)
         {u"getCuentaDepositoBancoEmpresa"_s, {ResultType::Kind::Object, nullptr, &VOCuentaDeposito::recordType()}},
         {u"getCheque"_s, {ResultType::Kind::Object, nullptr, &VOCheques::recordType()}},
         {u"getChequeTodo"_s, {ResultType::Kind::Record, &Array::recordType(), nullptr}},
-        {u"validaCheque"_s, {ResultType::Kind::Boolean, nullptr, nullptr}},
         {u"getDeposito"_s, {ResultType::Kind::Object, nullptr, &VODeposito::recordType()}},
     };
     Proxies p;

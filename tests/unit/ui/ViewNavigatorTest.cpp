@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/ApplicationServices.h"
 #include "platform/ui/SkinnableContainer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewNavigator.h"
@@ -43,7 +44,7 @@ public:
         connect(this, &View::activated, this, [this] { log("activated"); });
         connect(this, &View::deactivated, this, [this] { log("deactivated"); });
         if (listensForIdle)
-            listenForIdle(&ProbeView::onIdle);
+            connect(&services(), &platform::ui::ApplicationServices::userIdle, this, &ProbeView::onIdle);
     }
     ~ProbeView() override { log("destroyed"); }
 
@@ -116,21 +117,34 @@ TEST_F(ViewNavigatorTest, PoppingTheLastScreenLeavesTheStackEmpty)
     EXPECT_EQ(navigator().activeView(), nullptr);
 }
 
-TEST_F(ViewNavigatorTest, AScreenListeningForIdleOutlivesItsTimeOnTheStack)
+TEST_F(ViewNavigatorTest, EveryScreenLeftIsDestroyedAlsoOneThatListenedForIdle)
 {
     navigator().pushView(probe("Idle", true));
     QPointer<View> listener = navigator().activeView();
     navigator().pushView(probe("Plain"));
     QPointer<View> plain = navigator().activeView();
-    navigator().pushView(probe("Top"));
+    navigator().pushView(probe("Top", true));
     flushDeletes();
-    ASSERT_FALSE(listener.isNull());
+    EXPECT_TRUE(listener.isNull());
     EXPECT_TRUE(plain.isNull());
-    EXPECT_FALSE(listener->isVisible());
-    EXPECT_EQ(listener->stage(), nullptr) << "a dropped screen is off the stage";
+    EXPECT_EQ(navigator().findChildren<View*>().size(), 1);
     takeEvents();
     ui.services.tickIdle();
-    EXPECT_EQ(takeEvents(), (std::vector<std::string> {"Idle1 idle 1"}));
+    EXPECT_EQ(takeEvents(), (std::vector<std::string> {"Top3 idle 1"}));
+}
+
+TEST_F(ViewNavigatorTest, OnlyTheScreenBeingShownNavigatesOnItsOwnBehalf)
+{
+    navigator().pushView(probe("A"));
+    QPointer<View> a = navigator().activeView();
+    EXPECT_TRUE(a->pushView(probe("B")));
+    ASSERT_FALSE(a.isNull()) << "destroyed later, not in the middle of its own step";
+    EXPECT_FALSE(a->pushView(probe("C"))) << "a late reply of a screen already left";
+    EXPECT_FALSE(a->popView());
+    EXPECT_EQ(navigator().length(), 2);
+    EXPECT_EQ(active()->name(), "B2");
+    EXPECT_TRUE(navigator().activeView()->popView());
+    EXPECT_EQ(navigator().length(), 1);
 }
 
 TEST_F(ViewNavigatorTest, TheActiveScreenFollowsTheSizeOfTheStage)

@@ -65,11 +65,11 @@ TEST_P(IdentityRuleTest, AnnouncesOnlyARealChange)
 {
     const WriteCase& c = GetParam();
     auto branch = VOSucursal::create();
-    branch->writeField(c.field, c.before);
+    (void)branch->writeField(c.field, c.before);
     const Value before = branch->fieldValue(c.field);
     EventLog log(*branch);
 
-    EXPECT_EQ(branch->writeField(c.field, c.write), std::nullopt);
+    EXPECT_TRUE(branch->writeField(c.field, c.write).ok());
 
     ASSERT_EQ(log.events().size(), c.announced ? 1U : 0U);
     if (c.announced) {
@@ -127,19 +127,34 @@ TEST(FieldWriteTest, ChangedObjectListHoldsTheRecordOncePerCall)
 {
     auto user = VOUsuario::create();
     EventLog log(*user);
-    user->getChangedObjects();
-    user->getChangedObjects();
-    const ValueList& list = user->getChangedObjects();
+    (void)user->getChangedObjects();
+    (void)user->getChangedObjects();
+    const ValueList list = user->getChangedObjects();
     ASSERT_EQ(list.size(), 3U);
     for (const Value& entry : list)
         EXPECT_EQ(entry.asRecord().get(), user.get());
 
     user->clearChangedObjects();
-    EXPECT_TRUE(list.empty()) << "the answer is the list's own storage";
     EXPECT_EQ(user->getChangedObjects().size(), 1U);
 
     user->clearAssociations();
     EXPECT_TRUE(log.events().empty());
+}
+
+// An entry is a real owner: it keeps the record alive after its other owners let go, and the record
+// never keeps itself alive through its list.
+TEST(FieldWriteTest, ChangedObjectEntriesOutliveTheirRecordsOtherOwners)
+{
+    auto user = VOUsuario::create();
+    user->set_co_usuar(QStringLiteral("jperez"));
+    const std::weak_ptr<VOUsuario> watch = user;
+    Value kept = user->getChangedObjects().front();
+    (void)user->getChangedObjects();
+    user.reset();
+    ASSERT_FALSE(watch.expired());
+    EXPECT_EQ(kept.asRecordOf<VOUsuario>()->co_usuar(), QStringLiteral("jperez"));
+    kept = Value();
+    EXPECT_TRUE(watch.expired()) << "the record keeps itself alive";
 }
 
 TEST(FieldWriteTest, SetValueGoesThroughTheSetter)

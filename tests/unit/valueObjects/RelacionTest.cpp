@@ -57,8 +57,8 @@ TEST_P(RelacionRefusesTest, WhatIsNoListFailsAndChangesNothing)
     EXPECT_EQ(cheque->relacion(), held);
     EXPECT_TRUE(log.events().empty());
     // The codec's path answers the same error instead of throwing.
-    EXPECT_EQ(
-        cheque->writeField(F::relacion, GetParam().value()), QStringLiteral("value of relacion must be a collection"));
+    EXPECT_EQ(cheque->writeField(F::relacion, GetParam().value()).error(),
+        QStringLiteral("value of relacion must be a collection"));
     EXPECT_EQ(cheque->relacion(), held);
 }
 

@@ -45,7 +45,7 @@ TEST(ValidityTest, FillingARecordComputesNothing)
     auto user = VOUsuario::create();
     EventLog log(*user);
     for (std::size_t i = 0; i < user->recordClass().fields.size(); ++i)
-        user->writeField(i, Value(kText));
+        (void)user->writeField(i, Value(kText));
     QStringList fieldNames;
     for (const FieldSpec& field : user->recordClass().fields)
         fieldNames << field.name;
@@ -89,7 +89,7 @@ TEST(ValidityTest, NewRecordsListTheirMessagesInFieldOrder)
 
     auto branch = VOSucursal::create();
     for (std::size_t i = 0; i < branch->recordClass().fields.size(); ++i)
-        branch->writeField(i, Value(kText));
+        (void)branch->writeField(i, Value(kText));
     branch->set_in_aprobc_automt(std::nullopt);
     EXPECT_EQ(texts(branch->_model().validationFailureMessages()),
         QStringList {QStringLiteral("in_aprobc_automt is required")});

@@ -1,6 +1,6 @@
-#include "platform/remoting/ClassAliasRegistry.h"
+#include "platform/model/ClassAliasRegistry.h"
 
-namespace platform::remoting {
+namespace platform::model {
 
 ClassAliasRegistry& ClassAliasRegistry::instance()
 {
@@ -8,7 +8,7 @@ ClassAliasRegistry& ClassAliasRegistry::instance()
     return registry;
 }
 
-const model::RecordClass* ClassAliasRegistry::lookup(QStringView alias) const
+const RecordClass* ClassAliasRegistry::lookup(QStringView alias) const
 {
     for (const auto& [name, recordClass] : m_entries) {
         if (name == alias)
@@ -17,7 +17,7 @@ const model::RecordClass* ClassAliasRegistry::lookup(QStringView alias) const
     return nullptr;
 }
 
-void ClassAliasRegistry::registerClassAlias(const QString& alias, const model::RecordClass* recordClass)
+void ClassAliasRegistry::registerClassAlias(const QString& alias, const RecordClass* recordClass)
 {
     for (auto& entry : m_entries) {
         if (entry.first == alias) {
@@ -28,4 +28,4 @@ void ClassAliasRegistry::registerClassAlias(const QString& alias, const model::R
     m_entries.emplace_back(alias, recordClass);
 }
 
-} // namespace platform::remoting
+} // namespace platform::model
