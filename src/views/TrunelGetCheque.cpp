@@ -435,6 +435,7 @@ void TrunelGetCheque::cropImage(QPoint origin, int w, int h)
     if (loadBD.isNull() || w < 1 || h < 1)
         return;
     cropBD = platform::media::copyPixels(loadBD, QRect(origin, QSize(w, h)));
+    m_cropEncoded = false;
     imageCrop->show();
     imageCrop->clear();
     imageCrop->lineStyle(3, 0xFF0000, 0.5);
@@ -547,8 +548,13 @@ QImage TrunelGetCheque::drawScaled() const
 
 void TrunelGetCheque::button1_clickHandler()
 {
-    cropBD = drawScaled();
-    (guardandoFrente ? imgByteArr : imgByteArr2) = jpeg.encode(cropBD);
+    // Accepting a side untouched since its take would scale the scaled picture by 1 and encode the
+    // same pixels again: the side's picture already holds those bytes.
+    if (!m_cropEncoded) {
+        cropBD = drawScaled();
+        (guardandoFrente ? imgByteArr : imgByteArr2) = jpeg.encode(cropBD);
+        m_cropEncoded = true;
+    }
     fillCheque();
     imageCrop->hide();
     imageCrop->clear();

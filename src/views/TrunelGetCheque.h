@@ -195,6 +195,7 @@ private:
     std::optional<QByteArray> imgByteArr2;
     std::shared_ptr<valueObjects::VOCheques> chequeActual;
     platform::media::JpegEncoder jpeg {jpegQuality};
+    bool m_cropEncoded = false; // cropBD is the scaled picture whose JPEG the current side holds
 
     double nroSeqDeposito = 0;
     double cantCheques = 1;

@@ -32,11 +32,24 @@ QImage drawScaled(const QImage& source, QSize target)
         return {};
     if (source.isNull())
         return newBitmap(target);
-    // Area-averaging smooth scale: a large crop shrinks without the aliasing of a bilinear draw.
-    QImage scaled = source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (scaled.format() != bitmapFormat)
-        scaled.convertTo(bitmapFormat);
-    return scaled;
+    if (source.size() == target)
+        return source.format() == bitmapFormat ? source : source.convertToFormat(bitmapFormat);
+    // A bilinear draw down to half the size; below that it would skip pixels, and the slower
+    // area-averaging scale takes over.
+    const bool bilinear = target.width() * 2 >= source.width() && target.height() * 2 >= source.height();
+    if (!bilinear) {
+        QImage scaled = source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (scaled.format() != bitmapFormat)
+            scaled.convertTo(bitmapFormat);
+        return scaled;
+    }
+    QImage bitmap = newBitmap(target);
+    QPainter painter(&bitmap);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(
+        static_cast<double>(target.width()) / source.width(), static_cast<double>(target.height()) / source.height());
+    painter.drawImage(QPoint(0, 0), source);
+    return bitmap;
 }
 
 std::optional<DrawError> drawStretched(QImage& target, const QImage& source)

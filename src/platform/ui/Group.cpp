@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include "platform/media/Bitmaps.h"
 #include "platform/ui/LayoutUnits.h"
 
 namespace platform::ui {
@@ -60,7 +61,7 @@ void Group::endFill()
 
 void Group::drawRect(double x, double y, double width, double height)
 {
-    m_shapes.push_back({QRectF(x, y, width, height), m_pen, m_fill, m_bitmapFill});
+    m_shapes.push_back({QRectF(x, y, width, height), m_pen, m_fill, m_bitmapFill, {}});
     updatePixelGeometry();
     update();
 }
@@ -117,9 +118,19 @@ void Group::paintEvent(QPaintEvent* /*event*/)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.scale(LayoutUnits::of(this).scale(), LayoutUnits::of(this).scale());
+    const double scale = LayoutUnits::of(this).scale();
+    painter.scale(scale, scale);
     for (const Shape& s : m_shapes) {
-        if (!s.bitmap.isNull())
+        if (!s.bitmap.isNull() && s.rect.topLeft().isNull() && s.rect.size() == QSizeF(s.bitmap.size())) {
+            // One bitmap over the whole rectangle: scaled once to the device's pixels, then copied.
+            const QSize pixels(qRound(s.rect.width() * scale), qRound(s.rect.height() * scale));
+            if (s.shown.size() != pixels)
+                s.shown = media::drawScaled(s.bitmap, pixels);
+            painter.save();
+            painter.resetTransform();
+            painter.drawImage(QPoint(0, 0), s.shown);
+            painter.restore();
+        } else if (!s.bitmap.isNull())
             painter.fillRect(s.rect, QBrush(s.bitmap));
         else if (s.fill)
             painter.fillRect(s.rect, *s.fill);

@@ -60,6 +60,7 @@ private:
         std::optional<QPen> pen;
         std::optional<QColor> fill;
         QImage bitmap;
+        mutable QImage shown; // the bitmap at the size it was last painted, so a repaint only copies it
     };
 
     void updatePixelGeometry();

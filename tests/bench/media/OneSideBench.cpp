@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
@@ -43,14 +44,19 @@ void BM_OneSide_App(benchmark::State& state)
 }
 BENCHMARK(BM_OneSide_App)->Unit(benchmark::kMicrosecond);
 
-// The reference: the same copy and scale, then tjCompress2 as its documentation shows it.
+// The reference: the same copy and smooth scale, then tjCompress2 as its documentation shows it.
 void BM_OneSide_TurboJpegApi(benchmark::State& state)
 {
     tjhandle handle = tjInitCompress();
     std::size_t bytes = 0;
     for (auto _ : state) {
         const QImage crop = taken().copy(firstCrop);
-        const QImage scaled = crop.scaled(picture, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage scaled(picture, QImage::Format_ARGB32_Premultiplied);
+        scaled.fill(Qt::transparent);
+        QPainter painter(&scaled);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(picture)), crop);
+        painter.end();
         unsigned char* out = nullptr;
         unsigned long size = 0;
         tjCompress2(handle, scaled.constBits(), scaled.width(), static_cast<int>(scaled.bytesPerLine()),
@@ -68,8 +74,7 @@ BENCHMARK(BM_OneSide_TurboJpegApi)->Unit(benchmark::kMicrosecond);
 void BM_OneSide_QtImageWriter(benchmark::State& state)
 {
     for (auto _ : state) {
-        const QImage crop = taken().copy(firstCrop);
-        const QImage scaled = crop.scaled(picture, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage scaled = platform::media::drawScaled(taken().copy(firstCrop), picture);
         QByteArray jpeg;
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
