@@ -10,6 +10,8 @@
 #include "platform/device/NetworkInterfaces.h"
 #include "platform/device/ReachabilityMonitor.h"
 #include "platform/model/ObservableList.h"
+#include "platform/model/RecordBase.h"
+#include "platform/model/RecordClass.h"
 #include "platform/remoting/FaultEvent.h"
 #include "platform/remoting/ResultEvent.h"
 #include "platform/ui/BusyIndicator.h"
@@ -55,6 +57,16 @@ std::optional<double> numericCode(const Value& codigo)
             return n;
     }
     return std::nullopt;
+}
+
+// A member of a reply read by name, whether it came as a plain object or as a typed record.
+Value member(const Value& reply, QStringView key)
+{
+    if (const auto record = reply.asRecord()) {
+        const int index = record->recordClass().indexOf(key);
+        return index < 0 ? Value() : record->fieldValue(static_cast<std::size_t>(index));
+    }
+    return reply.get(key);
 }
 
 QString refusalMessage(std::optional<double> code)
@@ -356,7 +368,7 @@ void TrunelHomeView::getSucursalEmpresaResult_resultHandler(const platform::remo
 
 void TrunelHomeView::getDetalleSucursalResult_resultHandler(const platform::remoting::ResultEvent& event)
 {
-    ParameterManager::getInstance().setParameter(u"in_aprobc_automt"_s, event.result.get(u"in_aprobc_automt"));
+    ParameterManager::getInstance().setParameter(u"in_aprobc_automt"_s, member(event.result, u"in_aprobc_automt"));
     getCuentaDeposito();
 }
 

@@ -353,6 +353,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChequeRoadTest,
                 g.scriptReply(u"authenticateUser"_s, userReply(Value(u"0"_s), Value::null()));
                 g.scriptReply(u"getDetalleSucursal"_s, object({}));
             },
-            Value::null(), 2, Value()}));
+            Value::null(), 2, Value()},
+        RoadCase {"branch detail sent as a typed branch record", u"cajero"_s,
+            [](GatewayServer& g) {
+                g.scriptReply(u"getDetalleSucursal"_s,
+                    object(
+                        {{u"co_sucurs"_s, Value(u"0001"_s)}, {u"in_aprobc_automt"_s, Value(u"S"_s)}}, u"VOSucursal"_s));
+            },
+            Value(u"O"_s), 2, Value(u"S"_s)}));
 
 } // namespace
