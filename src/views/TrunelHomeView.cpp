@@ -1,5 +1,8 @@
 #include "views/TrunelHomeView.h"
 
+#include <cmath>
+#include <limits>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QUrl>
@@ -46,17 +49,21 @@ Value optionalText(const std::optional<QString>& text)
 }
 
 // The sign-in code, compared by numeric value: the gateway may send it as a number or as its digits.
+// None when the reply carries no number there: that is a broken reply, not a refusal.
 std::optional<double> numericCode(const Value& codigo)
 {
-    if (codigo.isNumber())
-        return codigo.toNumber();
-    if (const QString* digits = codigo.textIf()) {
+    double n = std::numeric_limits<double>::quiet_NaN();
+    if (codigo.isNumber()) {
+        n = codigo.toNumber();
+    } else if (const QString* digits = codigo.textIf()) {
         bool ok = false;
-        const double n = digits->trimmed().toDouble(&ok);
-        if (ok)
-            return n;
+        n = digits->trimmed().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
     }
-    return std::nullopt;
+    if (std::isnan(n))
+        return std::nullopt;
+    return n;
 }
 
 // A member of a reply read by name, whether it came as a plain object or as a typed record.
@@ -69,7 +76,7 @@ Value member(const Value& reply, QStringView key)
     return reply.get(key);
 }
 
-QString refusalMessage(std::optional<double> code)
+QString refusalMessage(double code)
 {
     if (code == -5)
         return u"Usuario no autorizado para este dispositivo"_s;
@@ -333,8 +340,12 @@ void TrunelHomeView::authenticateUserResult_resultHandler(const platform::remoti
         return;
     }
     const std::optional<double> code = numericCode(usuario->resultado().get(u"codigo"));
-    if (code != 0) {
-        ready(refusalMessage(code), true);
+    if (!code) {
+        ready(signInFailedMessage, false); // no code to go by: keep what was typed for another try
+        return;
+    }
+    if (*code != 0) {
+        ready(refusalMessage(*code), true);
         return;
     }
     setUserKey(u"fe_regist_usuar"_s, optionalText(usuario->fe_regist_usuar()));
