@@ -193,10 +193,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignInFailureTest,
         FailureCase {"branch list fault", u"gerente"_s, kPassword,
             [](GatewayServer& g) { g.scriptFault(u"getSucursalEmpresa"_s, u"Server.Error"_s, u"boom"_s); },
             TrunelHomeView::branchFailedMessage, false, true},
-        // The result converter reads a null list as an empty one.
+        // No list at all is no empty list: the inputs stay.
         FailureCase {"branch list that is null", u"gerente"_s, kPassword,
             [](GatewayServer& g) { g.scriptReply(u"getSucursalEmpresa"_s, Value::null()); },
-            u"No tiene Sucursal Asociada"_s, true, true},
+            TrunelHomeView::branchFailedMessage, false, true},
         FailureCase {"branch list of the wrong kind", u"gerente"_s, kPassword,
             [](GatewayServer& g) {
                 g.scriptReply(u"getSucursalEmpresa"_s, Value::list({Value(1), Value(2)}));
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignInFailureTest,
             TrunelHomeView::branchFailedMessage, false, true},
         FailureCase {"account list that is null", u"cajero"_s, kPassword,
             [](GatewayServer& g) { g.scriptReply(u"getCuentaDepositoBancoEmpresa"_s, Value::null()); },
-            u"No tiene Cuenta de Depósito Asociada"_s, true, true}));
+            TrunelHomeView::accountsFailedMessage, false, true}));
 
 TEST_F(SignInTest, ANullExpiryDateKeepsOnlyTheThreeFirstKeys)
 {
