@@ -313,6 +313,18 @@ TEST_F(SignInTest, AUserOfTypeMReachesTheBranchScreenWithItsBranches)
     EXPECT_TRUE(seen->busyHidden);
 }
 
+TEST_F(SignInTest, TheMonitorStopsWithTheScreenOnceTheNextScreenShows)
+{
+    const QPointer<platform::device::ScriptedReachabilityMonitor> monitor = screen().monitors().at(0);
+    ASSERT_FALSE(monitor.isNull());
+    screen().signIn(u"gerente"_s, kPassword);
+    ASSERT_TRUE(screen().waitForTheEnd());
+    ASSERT_NE(qobject_cast<TrunelSelSucursal*>(screen().activeView()), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screen().home(), nullptr) << "the navigator drops the screen it left";
+    EXPECT_TRUE(monitor.isNull()) << "nothing is left watching for a screen that is gone";
+}
+
 struct RoadCase
 {
     const char* name;
