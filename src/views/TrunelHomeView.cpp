@@ -1,5 +1,8 @@
 #include "views/TrunelHomeView.h"
 
+#include <cmath>
+#include <limits>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QUrl>
@@ -10,6 +13,8 @@
 #include "platform/device/NetworkInterfaces.h"
 #include "platform/device/ReachabilityMonitor.h"
 #include "platform/model/ObservableList.h"
+#include "platform/model/RecordBase.h"
+#include "platform/model/RecordClass.h"
 #include "platform/remoting/FaultEvent.h"
 #include "platform/remoting/ResultEvent.h"
 #include "platform/ui/BusyIndicator.h"
@@ -44,20 +49,34 @@ Value optionalText(const std::optional<QString>& text)
 }
 
 // The sign-in code, compared by numeric value: the gateway may send it as a number or as its digits.
+// None when the reply carries no number there: that is a broken reply, not a refusal.
 std::optional<double> numericCode(const Value& codigo)
 {
-    if (codigo.isNumber())
-        return codigo.toNumber();
-    if (const QString* digits = codigo.textIf()) {
+    double n = std::numeric_limits<double>::quiet_NaN();
+    if (codigo.isNumber()) {
+        n = codigo.toNumber();
+    } else if (const QString* digits = codigo.textIf()) {
         bool ok = false;
-        const double n = digits->trimmed().toDouble(&ok);
-        if (ok)
-            return n;
+        n = digits->trimmed().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
     }
-    return std::nullopt;
+    if (std::isnan(n))
+        return std::nullopt;
+    return n;
 }
 
-QString refusalMessage(std::optional<double> code)
+// A member of a reply read by name, whether it came as a plain object or as a typed record.
+Value member(const Value& reply, QStringView key)
+{
+    if (const auto record = reply.asRecord()) {
+        const int index = record->recordClass().indexOf(key);
+        return index < 0 ? Value() : record->fieldValue(static_cast<std::size_t>(index));
+    }
+    return reply.get(key);
+}
+
+QString refusalMessage(double code)
 {
     if (code == -5)
         return u"Usuario no autorizado para este dispositivo"_s;
@@ -321,8 +340,12 @@ void TrunelHomeView::authenticateUserResult_resultHandler(const platform::remoti
         return;
     }
     const std::optional<double> code = numericCode(usuario->resultado().get(u"codigo"));
-    if (code != 0) {
-        ready(refusalMessage(code), true);
+    if (!code) {
+        ready(signInFailedMessage, false); // no code to go by: keep what was typed for another try
+        return;
+    }
+    if (*code != 0) {
+        ready(refusalMessage(*code), true);
         return;
     }
     setUserKey(u"fe_regist_usuar"_s, optionalText(usuario->fe_regist_usuar()));
@@ -356,7 +379,7 @@ void TrunelHomeView::getSucursalEmpresaResult_resultHandler(const platform::remo
 
 void TrunelHomeView::getDetalleSucursalResult_resultHandler(const platform::remoting::ResultEvent& event)
 {
-    ParameterManager::getInstance().setParameter(u"in_aprobc_automt"_s, event.result.get(u"in_aprobc_automt"));
+    ParameterManager::getInstance().setParameter(u"in_aprobc_automt"_s, member(event.result, u"in_aprobc_automt"));
     getCuentaDeposito();
 }
 

@@ -51,13 +51,16 @@ Result<Value> toRecord(const Value& value, const model::RecordClass& recordClass
 
 Result<Value> toRecordList(const Value& value, const model::RecordClass& elementType)
 {
+    // No list at all is not an empty one: the caller tells the two apart.
+    if (value.isNullish())
+        return Value::null();
     const model::ValueList* items = nullptr;
     model::ValueList single;
     if (const auto collection = value.asCollection())
         items = &collection->items();
     else if (const auto list = value.asList())
         items = list.get();
-    else if (!value.isNullish())
+    else
         single.push_back(value);
     if (!items)
         items = &single;

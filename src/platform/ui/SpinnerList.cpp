@@ -14,7 +14,7 @@ SpinnerList::SpinnerList(QWidget* parent)
             return;
         }
         m_lastRow = row;
-        emit selectionChanged(row);
+        emit selectedIndexChanged(row);
     });
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (selectedItems().isEmpty() && currentRow() >= 0)

@@ -36,7 +36,7 @@ public:
     [[nodiscard]] model::Value selectedItem() const;
 
 signals:
-    void selectionChanged(int index);
+    void selectedIndexChanged(int index);
 
 private:
     void rebuild();

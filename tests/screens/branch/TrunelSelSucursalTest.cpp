@@ -10,6 +10,7 @@
 #include "views/TrunelSelSucursal.h"
 
 using platform::model::ObservableList;
+using platform::model::Value;
 using platform::ui::IdleEvent;
 using namespace Qt::StringLiterals;
 
@@ -197,6 +198,54 @@ TEST_F(BranchScreenTest, AFaultOfTheAccountQueryShowsItsMessageAndTheScreenStays
     EXPECT_EQ(screen->alerta->texto->text(), u"Error cargando Cuentas de Depósito"_s);
     EXPECT_EQ(screen->infoL->text(), QString());
     EXPECT_EQ(active<TrunelSelSucursal>(), screen);
+}
+
+struct BadReplyCase
+{
+    const char* name;
+    Value reply;
+    const char16_t* message;
+};
+
+class BadReplyTest : public DepositScreenFixture, public ::testing::WithParamInterface<BadReplyCase>
+{ };
+
+// A reply that is no list of deposit accounts leaves everything as it was and says so.
+TEST_P(BadReplyTest, ShowsAMessageAndChangesNothing)
+{
+    const BadReplyCase c = GetParam();
+    resetStore(7, 3, 50, true);
+    gateway.server().scriptReply(u"getCuentaDepositoBancoEmpresa"_s, c.reply);
+    const Value datos = userData(u"M"_s, demoBranches());
+    auto* screen = push<TrunelSelSucursal>(datos);
+    shell->stepFrames(3);
+    QTest::mouseClick(screen->btnSiguiente, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !screen->infoL->isVisible(); }));
+    EXPECT_EQ(screen->alerta->texto->text(), QString::fromUtf16(c.message));
+    EXPECT_EQ(active<TrunelSelSucursal>(), screen);
+    EXPECT_TRUE(datos.get(u"cuentas").isUndefined());
+    EXPECT_EQ(stored("nroSeqDeposito").toNumber(), 7);
+    EXPECT_TRUE(stored("depUnico").toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadReplyTest,
+    ::testing::Values(BadReplyCase {"null", Value::null(), u"No tiene Cuenta de Depósito Asociada a la sucursal"},
+        BadReplyCase {"empty_list", Value::list({}), u"No tiene Cuenta de Depósito Asociada a la sucursal"},
+        BadReplyCase {"a_number", Value(42), u"Error cargando Cuentas de Depósito"},
+        BadReplyCase {"a_text", Value(u"cuentas"_s), u"Error cargando Cuentas de Depósito"},
+        BadReplyCase {"a_list_of_texts", Value::list({Value(u"0457"_s)}), u"Error cargando Cuentas de Depósito"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BranchScreenTest, TwoSignOutsInFlightCloseTheAppOnce)
+{
+    auto* screen = showBranches(userData(u"M"_s, demoBranches()));
+    QTest::keyClick(screen, Qt::Key_Back);
+    const auto first = watcher().logoutUserResult.token();
+    QTest::keyClick(screen, Qt::Key_Back);
+    ASSERT_TRUE(waitFor([&] { return first->isComplete() && watcher().logoutUserResult.token()->isComplete(); }));
+    EXPECT_EQ(callsOf(u"logoutUser"_s), 2);
+    shell->stepFrames(3);
+    EXPECT_EQ(shell->services.exitRequests(), 1) << "the first reply decides";
 }
 
 TEST_F(BranchScreenTest, TwoPressesOfNextGoOnToOneChequeDataScreen)

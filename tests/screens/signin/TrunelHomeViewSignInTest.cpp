@@ -158,9 +158,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignInFailureTest,
         FailureCase {"code -9, no message of its own", u"cajero"_s, kPassword,
             [](GatewayServer& g) { g.scriptReply(u"authenticateUser"_s, userReply(Value(-9))); }, wrongUser, true,
             false},
-        FailureCase {"a code that is no number", u"cajero"_s, kPassword,
-            [](GatewayServer& g) { g.scriptReply(u"authenticateUser"_s, userReply(Value(QString()))); }, wrongUser,
-            true, false},
         FailureCase {"empty branch list", u"sinsucursal"_s, kPassword, {}, u"No tiene Sucursal Asociada"_s, true, true},
         FailureCase {
             "empty account list", u"sincuenta"_s, kPassword, {}, u"No tiene Cuenta de Depósito Asociada"_s, true, true},
@@ -174,21 +171,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignInFailureTest,
         FailureCase {"sign-in reply that is no user", u"cajero"_s, kPassword,
             [](GatewayServer& g) { g.scriptReply(u"authenticateUser"_s, Value::null()); },
             TrunelHomeView::signInFailedMessage, false, false},
+        // A reply without a code to go by is broken, not a refusal: what was typed stays for another try.
+        FailureCase {"a code that is empty text", u"cajero"_s, kPassword,
+            [](GatewayServer& g) { g.scriptReply(u"authenticateUser"_s, userReply(Value(QString()))); },
+            TrunelHomeView::signInFailedMessage, false, false},
+        FailureCase {"a code that is no number", u"cajero"_s, kPassword,
+            [](GatewayServer& g) { g.scriptReply(u"authenticateUser"_s, userReply(Value(u"cero"_s))); },
+            TrunelHomeView::signInFailedMessage, false, false},
+        FailureCase {"no code", u"cajero"_s, kPassword,
+            [](GatewayServer& g) { g.scriptReply(u"authenticateUser"_s, userReply(Value())); },
+            TrunelHomeView::signInFailedMessage, false, false},
+        FailureCase {"resultado that is no object", u"cajero"_s, kPassword,
+            [](GatewayServer& g) {
+                g.scriptReply(u"authenticateUser"_s,
+                    object(
+                        {{u"resultado"_s, Value(0)}, {u"fe_expirc_clave"_s, Value(u"2027-12-31"_s)}}, u"VOUsuario"_s));
+            },
+            TrunelHomeView::signInFailedMessage, false, false},
         FailureCase {
             "no password expiry date", u"sinfecha"_s, kPassword, {}, TrunelHomeView::noExpiryMessage, false, false},
         FailureCase {"branch list fault", u"gerente"_s, kPassword,
             [](GatewayServer& g) { g.scriptFault(u"getSucursalEmpresa"_s, u"Server.Error"_s, u"boom"_s); },
             TrunelHomeView::branchFailedMessage, false, true},
-        // The result converter reads a null list as an empty one.
+        // No list at all is no empty list: the inputs stay.
         FailureCase {"branch list that is null", u"gerente"_s, kPassword,
             [](GatewayServer& g) { g.scriptReply(u"getSucursalEmpresa"_s, Value::null()); },
-            u"No tiene Sucursal Asociada"_s, true, true},
+            TrunelHomeView::branchFailedMessage, false, true},
+        FailureCase {"branch list of the wrong kind", u"gerente"_s, kPassword,
+            [](GatewayServer& g) {
+                g.scriptReply(u"getSucursalEmpresa"_s, Value::list({Value(1), Value(2)}));
+            },
+            TrunelHomeView::branchFailedMessage, false, true},
         FailureCase {"branch detail fault", u"cajero"_s, kPassword,
             [](GatewayServer& g) { g.scriptFault(u"getDetalleSucursal"_s, u"Server.Error"_s, u"boom"_s); },
             TrunelHomeView::branchFailedMessage, false, true},
         FailureCase {"account list that is null", u"cajero"_s, kPassword,
             [](GatewayServer& g) { g.scriptReply(u"getCuentaDepositoBancoEmpresa"_s, Value::null()); },
-            u"No tiene Cuenta de Depósito Asociada"_s, true, true}));
+            TrunelHomeView::accountsFailedMessage, false, true}));
 
 TEST_F(SignInTest, ANullExpiryDateKeepsOnlyTheThreeFirstKeys)
 {
@@ -294,6 +313,18 @@ TEST_F(SignInTest, AUserOfTypeMReachesTheBranchScreenWithItsBranches)
     EXPECT_TRUE(seen->busyHidden);
 }
 
+TEST_F(SignInTest, TheMonitorStopsWithTheScreenOnceTheNextScreenShows)
+{
+    const QPointer<platform::device::ScriptedReachabilityMonitor> monitor = screen().monitors().at(0);
+    ASSERT_FALSE(monitor.isNull());
+    screen().signIn(u"gerente"_s, kPassword);
+    ASSERT_TRUE(screen().waitForTheEnd());
+    ASSERT_NE(qobject_cast<TrunelSelSucursal*>(screen().activeView()), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screen().home(), nullptr) << "the navigator drops the screen it left";
+    EXPECT_TRUE(monitor.isNull()) << "nothing is left watching for a screen that is gone";
+}
+
 struct RoadCase
 {
     const char* name;
@@ -353,6 +384,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChequeRoadTest,
                 g.scriptReply(u"authenticateUser"_s, userReply(Value(u"0"_s), Value::null()));
                 g.scriptReply(u"getDetalleSucursal"_s, object({}));
             },
-            Value::null(), 2, Value()}));
+            Value::null(), 2, Value()},
+        RoadCase {"branch detail sent as a typed branch record", u"cajero"_s,
+            [](GatewayServer& g) {
+                g.scriptReply(u"getDetalleSucursal"_s,
+                    object(
+                        {{u"co_sucurs"_s, Value(u"0001"_s)}, {u"in_aprobc_automt"_s, Value(u"S"_s)}}, u"VOSucursal"_s));
+            },
+            Value(u"O"_s), 2, Value(u"S"_s)}));
 
 } // namespace

@@ -191,9 +191,12 @@ TEST_F(RemotingClientTest, TheStandardConverterGivesTheDeclaredTypes)
     EXPECT_EQ(record->fieldValue(0).toNumber(), 12.5);
     EXPECT_EQ(record->fieldValue(2).toText(), u"n"_s);
 
-    // No list at all is an empty one.
+    // No list at all stays null, apart from an empty list.
     responder.setToken(client.send(u"lines"));
     calls.back().done(ack(Value::null()));
+    EXPECT_TRUE(results.back().isNull());
+    responder.setToken(client.send(u"lines"));
+    calls.back().done(ack(Value::list({})));
     ASSERT_TRUE(results.back().asCollection());
     EXPECT_TRUE(results.back().asCollection()->empty());
 
