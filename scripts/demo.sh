@@ -49,7 +49,8 @@ cmake -S "$root" -B "$build" -G Ninja -C "$settings" -DCMAKE_BUILD_TYPE=RelWithD
     -DTRUNEL_ENDPOINT="https://127.0.0.1:$port/Kestra/gateway.php" \
     -DTRUNEL_URL_MIRELT="https://www.example.com/" \
     -DTRUNEL_URL_MONITOR="https://127.0.0.1:$port/" \
-    -DTRUNEL_EXTRA_CA_FILE="$certs/ca.pem" >/dev/null
+    -DTRUNEL_EXTRA_CA_FILE="$certs/ca.pem" \
+    -DTRUNEL_CAMERA=synthetic >/dev/null
 chmod 600 "$build/CMakeCache.txt"
 cmake --build "$build" -j "$(($(nproc) < 6 ? $(nproc) : 6))" --target trunel trunel-gateway
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QVideoSink>
+
+#include "platform/device/Devices.h"
+
+namespace platform::device {
+
+// A capture mode: frame size and rate.
+struct CaptureMode
+{
+    int width = 0;
+    int height = 0;
+    double fps = 0;
+
+    friend bool operator==(const CaptureMode&, const CaptureMode&) = default;
+};
+
+// What was asked of the picture: bandwidth in bytes a second (0: no limit) and quality 0-100.
+struct CaptureQuality
+{
+    int bandwidth = 0;
+    int quality = 0;
+};
+
+// The offered mode closest to the wanted one: the nearest size (relative differences of width and
+// height), then the nearest rate. None of an empty list.
+[[nodiscard]] std::optional<CaptureMode> closestMode(const std::vector<CaptureMode>& offered, CaptureMode wanted);
+
+// A device camera. Its frames go to the video sink it is attached to; it runs only while attached.
+class Camera : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Camera)
+
+public:
+    ~Camera() override;
+
+    // The installation's default camera: the devices' stand-in when there is one, else the system's;
+    // none when there is no camera.
+    [[nodiscard]] static std::unique_ptr<Camera> getCamera(const Devices& devices);
+
+    // Asks for a mode; the camera takes the closest it offers.
+    void setMode(int width, int height, double fps);
+    void setQuality(int bandwidth, int quality) { m_quality = {bandwidth, quality}; }
+
+    [[nodiscard]] CaptureMode requestedMode() const { return m_requested; }
+    [[nodiscard]] CaptureMode mode() const { return m_mode; }
+    [[nodiscard]] CaptureQuality quality() const { return m_quality; }
+    [[nodiscard]] virtual std::vector<CaptureMode> offeredModes() const = 0;
+
+    // Frames go to the sink from now on; nullptr stops the camera.
+    void attach(QVideoSink* sink);
+    [[nodiscard]] QVideoSink* sink() const { return m_sink.data(); }
+
+protected:
+    Camera() = default;
+    virtual void applyMode(CaptureMode mode) = 0;
+    virtual void applySink(QVideoSink* sink) = 0;
+
+private:
+    CaptureMode m_requested;
+    CaptureMode m_mode;
+    CaptureQuality m_quality;
+    QPointer<QVideoSink> m_sink;
+};
+
+} // namespace platform::device

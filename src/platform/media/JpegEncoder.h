@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include <QByteArray>
+#include <QImage>
+
+namespace platform::media {
+
+// Encodes bitmaps as complete JPEG files (baseline, 4:2:0) at a fixed quality of 1 to 100, with
+// libjpeg-turbo. The encoder keeps its compressor between pictures.
+class JpegEncoder final
+{
+public:
+    explicit JpegEncoder(int quality);
+    ~JpegEncoder();
+    JpegEncoder(const JpegEncoder&) = delete;
+    JpegEncoder& operator=(const JpegEncoder&) = delete;
+
+    [[nodiscard]] int quality() const { return m_quality; }
+
+    // The JPEG file of the bitmap; empty for a null bitmap or when the encoder fails.
+    [[nodiscard]] QByteArray encode(const QImage& bitmap);
+
+private:
+    int m_quality;
+    void* m_handle = nullptr; // tjhandle
+    std::vector<unsigned char> m_buffer; // the worst case of the last size encoded
+};
+
+} // namespace platform::media

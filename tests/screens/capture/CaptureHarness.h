@@ -1,0 +1,157 @@
+#pragma once
+
+#include <memory>
+
+#include <QTest>
+
+#include "Trunel.h"
+#include "platform/device/NetworkInterfaces.h"
+#include "platform/device/ReachabilityMonitor.h"
+#include "platform/device/SyntheticCamera.h"
+#include "platform/model/Value.h"
+#include "platform/ui/ApplicationServices.h"
+#include "platform/ui/Stage.h"
+#include "platform/ui/ViewNavigator.h"
+#include "services/ParameterManager.h"
+#include "views/TrunelGetCheque.h"
+
+namespace capture {
+
+using platform::model::Value;
+
+// A datosUsuario as the sign-in hands it on.
+inline Value datosUsuario()
+{
+    Value u = Value::object();
+    auto o = u.asObject();
+    o->insert(QStringLiteral("fe_regist_usuar"), QStringLiteral("2026-01-15"));
+    o->insert(QStringLiteral("co_emprsa"), QStringLiteral("12"));
+    o->insert(QStringLiteral("co_sucurs"), QStringLiteral("3"));
+    o->insert(QStringLiteral("tipo_usuar"), QStringLiteral("M"));
+    o->insert(QStringLiteral("usuario"), QStringLiteral("gerente"));
+    o->insert(QStringLiteral("banco"), QStringLiteral("0457"));
+    o->insert(QStringLiteral("macAddress"), QStringLiteral("02:00:5e:10:00:01"));
+    return u;
+}
+
+// A datosCheque as the cheque-data screen hands it over; an empty account is the no-data capture.
+inline Value datosCheque(const QString& cuenta = QStringLiteral("01020304551234567890"),
+    const QString& serial = QStringLiteral("12345678"), double monto = 100.5,
+    const QString& tipo = QStringLiteral("90"))
+{
+    Value d = Value::object();
+    auto o = d.asObject();
+    o->insert(QStringLiteral("cuenta"), cuenta);
+    o->insert(QStringLiteral("serial"), serial);
+    o->insert(QStringLiteral("monto"), monto);
+    o->insert(QStringLiteral("banco"), QStringLiteral("0457"));
+    o->insert(QStringLiteral("ctaDeposito"), QStringLiteral("04570001120000000001"));
+    o->insert(QStringLiteral("tx_tipo_cheq"), tipo);
+    o->insert(QStringLiteral("tx_dna_cheq"), QStringLiteral(""));
+    o->insert(QStringLiteral("param"), datosUsuario());
+    return d;
+}
+
+inline Value noDataCheque()
+{
+    return datosCheque(QStringLiteral(""), QStringLiteral(""), std::numeric_limits<double>::quiet_NaN());
+}
+
+inline void resetStore(const QString& aprobacion = QStringLiteral("N"))
+{
+    ParameterManager& p = ParameterManager::getInstance();
+    p.setParameter(QStringLiteral("nroSeqDeposito"), 0);
+    p.setParameter(QStringLiteral("cantCheques"), 1);
+    p.setParameter(QStringLiteral("totMonto"), 0);
+    p.setParameter(QStringLiteral("depUnico"), false);
+    p.setParameter(QStringLiteral("in_aprobc_automt"), aprobacion);
+}
+
+// The sign-in screen below the capture screen looks at the network: here it sees a wifi interface and
+// a monitor that reports what it is told, and nothing leaves the machine.
+inline void standInNetwork(platform::device::Devices& devices)
+{
+    devices.networkInterfaces = [] {
+        return std::make_unique<platform::device::GivenNetworkInterfaces>(
+            std::vector<platform::device::NetworkInterfaceInfo> {
+                {QStringLiteral("wifi"), true, QStringLiteral("02:00:5E:10:00:01")}});
+    };
+    devices.reachabilityMonitor
+        = [](const QUrl& url) { return std::make_unique<platform::device::ScriptedReachabilityMonitor>(url); };
+}
+
+// The whole app on a shown stage, frames stepped by hand, with a synthetic camera (or none) whose
+// frames are also sent by hand.
+struct CaptureHarness
+{
+    explicit CaptureHarness(bool withCamera = true)
+        : services(options(withCamera, this))
+        , stage(services.device())
+    {
+        app = stage.setApplication(std::make_unique<Trunel>(services));
+        stage.show();
+    }
+
+    static platform::ui::ApplicationServices::Options options(bool withCamera, CaptureHarness* self)
+    {
+        auto o = platform::ui::ApplicationServices::Options::manual();
+        standInNetwork(o.devices);
+        o.devices.camera = [withCamera, self]() -> std::unique_ptr<platform::device::Camera> {
+            ++self->camerasLookedUp;
+            if (!withCamera)
+                return nullptr;
+            auto c = std::make_unique<platform::device::SyntheticCamera>();
+            self->camera = c.get();
+            return c;
+        };
+        return o;
+    }
+
+    void stepFrames(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            services.frames().step();
+    }
+
+    TrunelGetCheque* push(const Value& datos = datosCheque())
+    {
+        app->navigator().pushView<TrunelGetCheque>(datos);
+        stepFrames(2);
+        return screen();
+    }
+
+    [[nodiscard]] TrunelGetCheque* screen() const
+    {
+        return qobject_cast<TrunelGetCheque*>(app->navigator().activeView());
+    }
+
+    // Camera start, one frame for the live view, one camera frame in it.
+    void startCamera()
+    {
+        tap(screen()->imgEnfocar);
+        stepFrames();
+        if (screen()->activeCamera())
+            camera->deliverFrame();
+    }
+
+    void take() { tap(screen()->imgTomar); }
+    void accept() { tap(screen()->imgCortar); }
+
+    static void tap(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+    // Camera start, take and accept of one side.
+    void captureSide()
+    {
+        startCamera();
+        take();
+        accept();
+    }
+
+    platform::ui::ApplicationServices services;
+    platform::ui::Stage stage;
+    Trunel* app = nullptr;
+    platform::device::SyntheticCamera* camera = nullptr; // the last one made
+    int camerasLookedUp = 0;
+};
+
+} // namespace capture
