@@ -1,7 +1,6 @@
+#include <variant>
+
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSslConfiguration>
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +8,7 @@
 #include "platform/remoting/AcknowledgeMessage.h"
 #include "platform/remoting/AmfPacketCodec.h"
 #include "platform/remoting/ClassAliasRegistry.h"
+#include "platform/remoting/HttpClientConnection.h"
 #include "platform/remoting/RemotingMessage.h"
 #include "support/TestHttpsServer.h"
 #include "valueObjects/VOCheques.h"
@@ -169,7 +169,8 @@ void BM_DecodeMixedArray80k(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeMixedArray80k)->Unit(benchmark::kMillisecond);
 
-// For comparison: the same reply carried over a reused TLS connection on loopback.
+// For comparison: the same reply carried over a reused TLS connection on loopback, by the
+// channel's own HTTP/1.1 connection.
 void BM_LoopbackTlsTransferOfTheReply(benchmark::State& state)
 {
     const QByteArray reply = branchListReply();
@@ -179,27 +180,33 @@ void BM_LoopbackTlsTransferOfTheReply(benchmark::State& state)
         return;
     }
     server.setHandler([&](const TestHttpsServer::Request&) { return TestHttpsServer::Response {200, reply}; });
-    QNetworkAccessManager manager;
-    QNetworkRequest request(server.url());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-amf"_s);
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.addCaCertificates(TestHttpsServer::caCertificates());
-    request.setSslConfiguration(ssl);
+    HttpClientConnection connection({u"127.0.0.1"_s, server.port(), true, TestHttpsServer::caCertificates()});
+    const QByteArray request
+        = "POST /Kestra/gateway.php HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server.port())
+        + "\r\nContent-Type: application/x-amf\r\nContent-Length: 4\r\nConnection: keep-alive\r\n\r\nping";
     const auto roundTrip = [&] {
-        QNetworkReply* r = manager.post(request, QByteArray("ping"));
+        qsizetype size = -1;
         QEventLoop loop;
-        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        HttpClientConnection::Exchange exchange;
+        exchange.request = request;
+        connection.start(std::move(exchange), [&](HttpClientConnection::Outcome outcome) {
+            if (const auto* answered = std::get_if<HttpClientConnection::Reply>(&outcome))
+                size = answered->status == 200 ? answered->body.size() : -1;
+            loop.quit();
+        });
         loop.exec();
-        const QByteArray body = r->readAll();
-        r->deleteLater();
-        return body.size();
+        return size;
     };
     if (roundTrip() != reply.size()) { // opens the connection outside the timing
         state.SkipWithError("the transfer failed");
         return;
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(roundTrip());
+    for (auto _ : state) {
+        if (roundTrip() != reply.size()) {
+            state.SkipWithError("the transfer failed");
+            break;
+        }
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * reply.size());
     state.counters["connections"] = server.connectionCount();
 }
