@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QCoreApplication>
 #include <QEvent>
 
 #include "comp/CustomPopComponent.h"
@@ -763,8 +764,10 @@ void TrunelGetCheque::sendFailed(const QString& text)
 void TrunelGetCheque::sendEnded()
 {
     m_sending = false;
+    // The navigator's deleteLater was spent on the left screen, and newer Qt versions ignore a
+    // second call on the same object: post the deletion anew.
     if (m_deleteWhenSent)
-        deleteLater();
+        QCoreApplication::postEvent(this, new QDeferredDeleteEvent());
 }
 
 bool TrunelGetCheque::event(QEvent* e)
