@@ -776,6 +776,7 @@ bool TrunelGetCheque::event(QEvent* e)
     // still count the cheque in the store.
     if (e->type() == QEvent::DeferredDelete && m_sending) {
         m_deleteWhenSent = true;
+        removeLiveView(); // never shown again: the camera stops now, not when the reply comes
         return true;
     }
     return View::event(e);

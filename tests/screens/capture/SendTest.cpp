@@ -464,6 +464,9 @@ TEST_F(SendTest, ALeftScreenWhoseSendFailsIsDestroyedAndCountsNothing)
         QTest::keyClick(s, Qt::Key_Back);
         QWidget* below = h.app->navigator().activeView();
         ASSERT_NE(below, s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(left.isNull()) << "kept for its replies";
+        EXPECT_EQ(s->activeCamera(), nullptr) << "a left screen lets go of the camera at once";
 
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
