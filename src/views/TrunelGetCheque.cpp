@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QCoreApplication>
 #include <QEvent>
 
 #include "comp/CustomPopComponent.h"
@@ -763,8 +764,10 @@ void TrunelGetCheque::sendFailed(const QString& text)
 void TrunelGetCheque::sendEnded()
 {
     m_sending = false;
+    // The navigator's deleteLater was spent on the left screen, and newer Qt versions ignore a
+    // second call on the same object: post the deletion anew.
     if (m_deleteWhenSent)
-        deleteLater();
+        QCoreApplication::postEvent(this, new QDeferredDeleteEvent());
 }
 
 bool TrunelGetCheque::event(QEvent* e)
@@ -773,6 +776,7 @@ bool TrunelGetCheque::event(QEvent* e)
     // still count the cheque in the store.
     if (e->type() == QEvent::DeferredDelete && m_sending) {
         m_deleteWhenSent = true;
+        removeLiveView(); // never shown again: the camera stops now, not when the reply comes
         return true;
     }
     return View::event(e);

@@ -5,6 +5,7 @@
 #include "CaptureHarness.h"
 #include "comp/CustomPopComponent.h"
 #include "platform/device/VideoDisplay.h"
+#include "platform/remoting/HttpsChannel.h"
 #include "support/StandInGateway.h"
 #include "valueObjects/VOCheques.h"
 #include "valueObjects/VODeposito.h"
@@ -426,6 +427,59 @@ TEST_F(SendTest, RepliesAfterTheScreenWasLeftCountTheChequeAndMoveNoScreen)
         EXPECT_FALSE(below->findChild<CustomPopComponent*>()->isOpen());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(left.isNull()) << "the screen goes once its chain has ended";
+    }
+}
+
+// The user leaves while the header call runs and the call then fails, by a fault or by a reply
+// that never comes within the call's deadline: nothing is counted, nothing is shown on the screen
+// below, and the left screen goes.
+TEST_F(SendTest, ALeftScreenWhoseSendFailsIsDestroyedAndCountsNothing)
+{
+    using platform::remoting::HttpsChannel;
+    const auto deadline = HttpsChannel::defaultCallDeadline();
+    struct Restore
+    {
+        std::chrono::milliseconds d;
+        ~Restore() { HttpsChannel::setDefaultCallDeadline(d); }
+    } restore {deadline};
+
+    for (const bool neverAnswered : {false, true}) {
+        SCOPED_TRACE(neverAnswered ? "no reply within the deadline" : "fault");
+        resetStore();
+        gw.server().clearScripts();
+        gw.server().clearReceivedCalls();
+        if (neverAnswered) {
+            HttpsChannel::setDefaultCallDeadline(std::chrono::milliseconds(300));
+            gw.server().scriptDelay(QStringLiteral("guardaDeposito"), 5'000);
+        } else {
+            HttpsChannel::setDefaultCallDeadline(deadline);
+            gw.server().scriptDelay(QStringLiteral("guardaDeposito"), 300);
+            gw.server().scriptFault(
+                QStringLiteral("guardaDeposito"), QStringLiteral("Server.Processing"), QStringLiteral("caído"));
+        }
+        TrunelGetCheque* s = captured(gatewayCheque(12.25));
+        QPointer<TrunelGetCheque> left(s);
+        CaptureHarness::tap(s->btnGuardar);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !gw.server().receivedCalls().empty(); }, 15'000));
+        QTest::keyClick(s, Qt::Key_Back);
+        QWidget* below = h.app->navigator().activeView();
+        ASSERT_NE(below, s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(left.isNull()) << "kept for its replies";
+        EXPECT_EQ(s->activeCamera(), nullptr) << "a left screen lets go of the camera at once";
+
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return left.isNull();
+            },
+            15'000))
+            << "the left screen stays alive after its send failed";
+        EXPECT_EQ(stored(), (Stored {0, 1, 0}));
+        EXPECT_TRUE(calls(QStringLiteral("guardaCheque")).empty());
+        EXPECT_EQ(h.app->navigator().length(), 1);
+        EXPECT_EQ(h.app->navigator().activeView(), below);
+        EXPECT_FALSE(below->findChild<CustomPopComponent*>()->isOpen());
     }
 }
 
