@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
 
@@ -13,7 +12,7 @@
 namespace platform::ui {
 
 Group::Group(QWidget* parent)
-    : QWidget(parent)
+    : TapArea(parent)
 {
     resize(0, 0);
 }
@@ -140,21 +139,6 @@ void Group::paintEvent(QPaintEvent* /*event*/)
             painter.drawRect(s.rect);
         }
     }
-}
-
-void Group::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void Group::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool tap = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (tap)
-        emit clicked();
 }
 
 } // namespace platform::ui

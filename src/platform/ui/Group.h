@@ -9,13 +9,15 @@
 #include <QRectF>
 #include <QWidget>
 
+#include "platform/ui/TapArea.h"
+
 namespace platform::ui {
 
 // A group of controls with a vector drawing of its own, placed in layout units. Its drawing is a list
 // of rectangles, each with the line style and the fill in force when it was drawn; a bitmap fill
 // starts at the group's origin, one bitmap pixel to a layout unit. The group is at least as large
 // as its drawing, and a tap on it raises clicked.
-class Group : public QWidget
+class Group : public TapArea
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Group)
@@ -45,13 +47,8 @@ public:
     [[nodiscard]] double unitWidth() const { return m_width; }
     [[nodiscard]] double unitHeight() const { return m_height; }
 
-signals:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     struct Shape
@@ -73,7 +70,6 @@ private:
     double m_y = 0;
     double m_width = 0;
     double m_height = 0;
-    bool m_pressed = false;
 };
 
 } // namespace platform::ui

@@ -1,6 +1,5 @@
 #include "platform/ui/Image.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "platform/ui/LayoutUnits.h"
@@ -8,11 +7,11 @@
 namespace platform::ui {
 
 Image::Image(QWidget* parent)
-    : QWidget(parent)
+    : TapArea(parent)
 { }
 
 Image::Image(PictureSource source, QWidget* parent)
-    : QWidget(parent)
+    : TapArea(parent)
     , m_source(std::move(source))
 {
     resize(sizeHint());
@@ -58,21 +57,6 @@ void Image::paintEvent(QPaintEvent* /*event*/)
         (width() - covered.width()) / 2, (height() - covered.height()) / 2, covered.width(), covered.height());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(target, pixmap);
-}
-
-void Image::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void Image::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool tap = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (tap)
-        emit clicked();
 }
 
 } // namespace platform::ui

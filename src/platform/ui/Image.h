@@ -4,12 +4,14 @@
 
 #include <QWidget>
 
+#include "platform/ui/TapArea.h"
+
 #include "platform/ui/PictureSource.h"
 
 namespace platform::ui {
 
 // A picture on a screen, from one file or one per density class. A tap on it raises clicked.
-class Image final : public QWidget
+class Image final : public TapArea
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Image)
@@ -29,18 +31,12 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
 
-signals:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     PictureSource m_source;
     FillMode m_fillMode = FillMode::Fit;
-    bool m_pressed = false;
 };
 
 } // namespace platform::ui
