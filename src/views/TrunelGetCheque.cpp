@@ -314,13 +314,13 @@ void TrunelGetCheque::cambiarUbicacion()
 
 void TrunelGetCheque::resetEdges()
 {
-    sizeWidth = static_cast<int>(areaWidth());
-    sizeHeight = static_cast<int>(areaHeight());
+    m_crop.sizeWidth = static_cast<int>(areaWidth());
+    m_crop.sizeHeight = static_cast<int>(areaHeight());
     imageView->setUnitSize(areaWidth() - 2 * areaW, areaHeight() - 2 * areaH);
-    x1 = areaW;
-    x2 = sizeWidth - areaW;
-    y1 = areaH;
-    y2 = sizeHeight - areaH;
+    m_crop.x1 = areaW;
+    m_crop.x2 = m_crop.sizeWidth - areaW;
+    m_crop.y1 = areaH;
+    m_crop.y2 = m_crop.sizeHeight - areaH;
 }
 
 // ---- camera
@@ -398,7 +398,7 @@ void TrunelGetCheque::setupVideo()
 void TrunelGetCheque::tomar()
 {
     const QSize size = video ? QSize(static_cast<int>(unitWidth(video)), static_cast<int>(unitHeight(video)))
-                             : QSize(sizeWidth, sizeHeight);
+                             : QSize(m_crop.sizeWidth, m_crop.sizeHeight);
     QImage bitmap = platform::media::newBitmap(size);
     // No frame yet (no camera) leaves the picture empty, which the trim and the send treat like any other.
     if (video && video->hasFrame()) {
@@ -423,10 +423,10 @@ void TrunelGetCheque::tomar()
     imgEnfocar->hide();
     imgTomar->hide();
 
-    startPoint = QPoint(areaW, areaH);
-    squareW = static_cast<int>(imageView->unitWidth());
-    squareH = static_cast<int>(imageView->unitHeight());
-    cropImage(startPoint, squareW, squareH);
+    m_crop.startPoint = QPoint(areaW, areaH);
+    m_crop.squareW = static_cast<int>(imageView->unitWidth());
+    m_crop.squareH = static_cast<int>(imageView->unitHeight());
+    cropImage(m_crop.startPoint, m_crop.squareW, m_crop.squareH);
     resizeImage();
     button1_clickHandler();
 }
@@ -451,7 +451,7 @@ void TrunelGetCheque::resizeImage()
         return;
     imageView->clear();
     imageView->beginBitmapFill(cropBD);
-    imageView->drawRect(0, 0, squareW, squareH);
+    imageView->drawRect(0, 0, m_crop.squareW, m_crop.squareH);
     imageView->endFill();
     imageView->setUnitPosition(imageCrop->unitX(), imageCrop->unitY());
     services().reclaimMemory();
@@ -460,35 +460,35 @@ void TrunelGetCheque::resizeImage()
 void TrunelGetCheque::setSize2(QStringView lado)
 {
     // Each edge moves inward by 2.5 and is stored as a whole number, cut toward zero.
-    int nx1 = x1;
-    int nx2 = x2;
-    int ny1 = y1;
-    int ny2 = y2;
+    int nx1 = m_crop.x1;
+    int nx2 = m_crop.x2;
+    int ny1 = m_crop.y1;
+    int ny2 = m_crop.y2;
     if (lado == u"derecha")
-        nx1 = static_cast<int>(x1 + 2.5);
+        nx1 = static_cast<int>(m_crop.x1 + 2.5);
     else if (lado == u"izquierda")
-        nx2 = static_cast<int>(x2 - 2.5);
+        nx2 = static_cast<int>(m_crop.x2 - 2.5);
     else if (lado == u"abajo")
-        ny1 = static_cast<int>(y1 + 2.5);
+        ny1 = static_cast<int>(m_crop.y1 + 2.5);
     else if (lado == u"arriba")
-        ny2 = static_cast<int>(y2 - 2.5);
+        ny2 = static_cast<int>(m_crop.y2 - 2.5);
     else
         return;
     if (nx2 - nx1 < 1 || ny2 - ny1 < 1)
         return; // the crop stays at least 1 by 1
-    x1 = nx1;
-    x2 = nx2;
-    y1 = ny1;
-    y2 = ny2;
-    squareW = x2 - x1;
-    squareH = y2 - y1;
+    m_crop.x1 = nx1;
+    m_crop.x2 = nx2;
+    m_crop.y1 = ny1;
+    m_crop.y2 = ny2;
+    m_crop.squareW = m_crop.x2 - m_crop.x1;
+    m_crop.squareH = m_crop.y2 - m_crop.y1;
     drawImage();
 }
 
 void TrunelGetCheque::drawImage()
 {
-    startPoint = QPoint(x1, y1);
-    cropImage(startPoint, squareW, squareH);
+    m_crop.startPoint = QPoint(m_crop.x1, m_crop.y1);
+    cropImage(m_crop.startPoint, m_crop.squareW, m_crop.squareH);
     resizeImage();
 }
 
@@ -498,7 +498,7 @@ void TrunelGetCheque::vistaPrevia()
 {
     if (loadBD.isNull())
         return; // nothing taken yet: nothing to preview
-    cropImage(startPoint, squareW, squareH);
+    cropImage(m_crop.startPoint, m_crop.squareW, m_crop.squareH);
     resizeImage();
     setCurrentState(QStringLiteral("Previa"));
     // The preview shows the crop as it is; the side's picture stays the scaled one that is sent.

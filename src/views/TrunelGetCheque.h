@@ -71,10 +71,7 @@ public:
         int squareW = 0;
         int squareH = 0;
     };
-    [[nodiscard]] CropState cropState() const
-    {
-        return {sizeWidth, sizeHeight, x1, x2, y1, y2, startPoint, squareW, squareH};
-    }
+    [[nodiscard]] const CropState& cropState() const { return m_crop; }
     [[nodiscard]] const QImage& takenPicture() const { return loadBD; }
     [[nodiscard]] const QImage& cropPicture() const { return cropBD; }
     [[nodiscard]] const std::optional<QByteArray>& frontPicture() const { return imgByteArr; }
@@ -172,15 +169,8 @@ private:
 
     static constexpr int areaW = 31;
     static constexpr int areaH = 10;
-    int sizeWidth = 0;
-    int sizeHeight = 0;
-    int x1 = 0;
-    int x2 = 0;
-    int y1 = 0;
-    int y2 = 0;
-    QPoint startPoint;
-    int squareW = 0;
-    int squareH = 0;
+    // The capture area's size, the crop's edges, its top-left corner and its size.
+    CropState m_crop;
     QImage loadBD;
     QImage cropBD;
     std::unique_ptr<platform::device::Camera> camera;
