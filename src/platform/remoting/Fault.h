@@ -14,6 +14,9 @@ struct Fault
     QString faultString;
     QString faultDetail;
     model::Value rootCause;
+    // The request went out and no readable answer came back: the gateway may have acted on it, so
+    // a call that changes data is checked on before it is sent again.
+    bool mayHaveArrived = false;
 };
 
 // The codes of the faults that the client raises itself; a gateway's error message keeps its own code.

@@ -321,8 +321,12 @@ Channel::Outcome HttpsChannel::outcomeOf(const Post& post, HttpClientConnection:
     if (auto* error = std::get_if<HttpClientConnection::Error>(&outcome)) {
         // Once the request went out, only the user may call again: the gateway may have done the work.
         // (The calls waiting for a ping were not sent.)
-        const QString mayHaveReceived
-            = error->requestWritten && !post.ping ? u"; the server may have received the call"_s : QString();
+        const bool unclear = error->requestWritten && !post.ping;
+        const QString mayHaveReceived = unclear ? u"; the server may have received the call"_s : QString();
+        const auto afterWrite = [unclear](Fault f) {
+            f.mayHaveArrived = unclear;
+            return f;
+        };
         switch (error->failure) {
         case Failure::Connect:
             return fault(
@@ -331,26 +335,31 @@ Channel::Outcome HttpsChannel::outcomeOf(const Post& post, HttpClientConnection:
             return fault(faultcodes::SecurityError, u"The server's certificate was refused"_s,
                 u"%1: %2"_s.arg(where, error->detail));
         case Failure::Lost:
-            return fault(faultcodes::ConnectFailed, u"The connection to the server was lost"_s + mayHaveReceived,
-                u"%1: %2"_s.arg(where, error->detail));
+            return afterWrite(fault(faultcodes::ConnectFailed,
+                u"The connection to the server was lost"_s + mayHaveReceived, u"%1: %2"_s.arg(where, error->detail)));
         case Failure::Stalled:
         case Failure::DeadlinePassed:
-            return fault(faultcodes::RequestTimeout, u"The request timed out"_s + mayHaveReceived,
-                u"%1 from %2"_s.arg(error->detail, where));
+            return afterWrite(fault(faultcodes::RequestTimeout, u"The request timed out"_s + mayHaveReceived,
+                u"%1 from %2"_s.arg(error->detail, where)));
         case Failure::TooLarge:
-            return fault(faultcodes::MalformedReply, u"The reply is too large"_s,
-                u"more than %1 bytes from %2: %3"_s.arg(m_limits.maxPacketBytes).arg(where, error->detail));
+            return afterWrite(fault(faultcodes::MalformedReply, u"The reply is too large"_s,
+                u"more than %1 bytes from %2: %3"_s.arg(m_limits.maxPacketBytes).arg(where, error->detail)));
         case Failure::Malformed:
-            return fault(
-                faultcodes::MalformedReply, u"The reply could not be read"_s, u"%1: %2"_s.arg(where, error->detail));
+            return afterWrite(fault(
+                faultcodes::MalformedReply, u"The reply could not be read"_s, u"%1: %2"_s.arg(where, error->detail)));
         }
     }
     auto& reply = std::get<HttpClientConnection::Reply>(outcome);
     if (reply.status != 200) {
-        return fault(faultcodes::CallFailed, u"HTTP status %1"_s.arg(reply.status),
+        Fault f = fault(faultcodes::CallFailed, u"HTTP status %1"_s.arg(reply.status),
             u"%1 answered %2 %3"_s.arg(where).arg(reply.status).arg(QString::fromLatin1(reply.reason)));
+        f.mayHaveArrived = reply.status >= 500 && !post.ping; // a server error may come after the work was done
+        return f;
     }
-    return readReply(reply.body, post.responseUri);
+    Channel::Outcome read = readReply(reply.body, post.responseUri);
+    if (auto* f = std::get_if<Fault>(&read); f && f->faultCode == QString::fromUtf16(faultcodes::MalformedReply))
+        f->mayHaveArrived = !post.ping; // an answer nobody can read says nothing of what was done
+    return read;
 }
 
 Channel::Outcome HttpsChannel::readReply(const QByteArray& body, const QString& responseUri) const

@@ -333,9 +333,12 @@ TEST_F(HttpsChannelTest, AClientDestroyedMidCallStopsItsTransfer)
     EXPECT_TRUE(faults.empty());
 }
 
+// The caller learns it twice: from the flag a screen reads, and from the text the log keeps.
 bool mayHaveBeenReceived(const Fault& fault)
 {
-    return fault.faultString.contains(u"may have received"_s);
+    EXPECT_EQ(fault.mayHaveArrived, fault.faultString.contains(u"may have received"_s))
+        << fault.faultString.toStdString();
+    return fault.mayHaveArrived;
 }
 
 // A gateway that read the call and closed: the call is not posted again, whether it went out on the
