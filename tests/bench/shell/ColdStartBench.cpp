@@ -24,6 +24,7 @@ extern char** environ;
 // Whole processes from exec to their frames, as the user waits for them: a Qt Widgets hello world
 // (the anchor) and the app, both started from the tree under the offscreen platform with the frame
 // probe preloaded, one after the other in every iteration. Figures are medians over the iterations.
+// OVRANA_BENCH_APP names another build of the app to start instead (an older one, for a before/after).
 
 namespace {
 
@@ -71,6 +72,12 @@ std::vector<std::string> childEnvironment(const char* controls, int lingerMs)
         env.push_back("XDG_RUNTIME_DIR=" + runtime);
     }
     return env;
+}
+
+const char* appExecutable()
+{
+    const char* other = std::getenv("OVRANA_BENCH_APP");
+    return other && *other ? other : TRUNEL_APP_EXECUTABLE;
 }
 
 // Starts the program, reads the probe's milestones and reaps the process.
@@ -183,6 +190,7 @@ struct Samples
         state.counters["hello_MiB"] = hr;
         state.counters["app_frame_MiB"] = median(appFirstRss);
         state.counters["app_MiB"] = median(appRss);
+        state.counters["frame_rss_x"] = hr > 0 ? median(appFirstRss) / hr : 0;
         state.counters["rss_x"] = hr > 0 ? median(appRss) / hr : 0;
     }
 };
@@ -199,9 +207,9 @@ void BM_ColdStartToSignInForm(benchmark::State& state)
         Start app;
         if (helloFirst) {
             hello = launch(TRUNEL_HELLO_EXECUTABLE, "");
-            app = launch(TRUNEL_APP_EXECUTABLE, signInControls);
+            app = launch(appExecutable(), signInControls);
         } else {
-            app = launch(TRUNEL_APP_EXECUTABLE, signInControls);
+            app = launch(appExecutable(), signInControls);
             hello = launch(TRUNEL_HELLO_EXECUTABLE, "");
         }
         helloFirst = !helloFirst;
@@ -232,7 +240,7 @@ void BM_PeakRssOneSecondAfterStart(benchmark::State& state)
     std::vector<double> appRss;
     for (auto _ : state) {
         const Start hello = launch(TRUNEL_HELLO_EXECUTABLE, "", lingerMs);
-        const Start app = launch(TRUNEL_APP_EXECUTABLE, signInControls, lingerMs);
+        const Start app = launch(appExecutable(), signInControls, lingerMs);
         for (const Start* s : {&hello, &app}) {
             if (!s->error.empty()) {
                 state.SkipWithError(s->error.c_str());
