@@ -39,6 +39,7 @@ struct Start
     double formMs = 0; // exec to the frame with the named controls (the first frame when none)
     double firstRssMiB = 0; // VmHWM at the first frame
     double peakRssMiB = 0; // ru_maxrss of the whole process, which ends right after the last frame it waits for
+    int objects = 0; // shared objects loaded by the last frame it waits for
     std::string error;
 };
 
@@ -149,7 +150,9 @@ Start launch(const char* program, const char* controls, int lingerMs = 0)
     std::string name;
     long long ns = 0;
     long rssKb = 0;
-    while (in >> name >> ns >> rssKb) {
+    int objects = 0;
+    while (in >> name >> ns >> rssKb >> objects) {
+        result.objects = objects;
         const double ms = static_cast<double>(ns - exec) / 1e6;
         if (name == "first") {
             first = ms;
@@ -177,6 +180,8 @@ double median(std::vector<double> values)
 struct Samples
 {
     std::vector<double> helloFirst, helloRss, appFirst, appForm, appFirstRss, appRss;
+    int helloObjects = 0;
+    int appObjects = 0;
 
     void publish(benchmark::State& state) const
     {
@@ -190,6 +195,8 @@ struct Samples
         state.counters["hello_MiB"] = hr;
         state.counters["app_frame_MiB"] = median(appFirstRss);
         state.counters["app_MiB"] = median(appRss);
+        state.counters["hello_libs"] = helloObjects;
+        state.counters["app_libs"] = appObjects;
         state.counters["frame_rss_x"] = hr > 0 ? median(appFirstRss) / hr : 0;
         state.counters["rss_x"] = hr > 0 ? median(appRss) / hr : 0;
     }
@@ -226,6 +233,8 @@ void BM_ColdStartToSignInForm(benchmark::State& state)
         samples.appForm.push_back(app.formMs);
         samples.appFirstRss.push_back(app.firstRssMiB);
         samples.appRss.push_back(app.peakRssMiB);
+        samples.helloObjects = hello.objects;
+        samples.appObjects = app.objects;
     }
     samples.publish(state);
 }

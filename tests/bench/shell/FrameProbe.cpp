@@ -1,6 +1,7 @@
 // Preloaded (LD_PRELOAD) into a program that the start-up benchmark starts. It wraps the backing
 // store's flush, the moment a painted frame leaves for the screen, and writes to the descriptor
-// named by OVRANA_PROBE_FD one line per milestone: "<name> <CLOCK_MONOTONIC ns> <VmHWM kB>".
+// named by OVRANA_PROBE_FD one line per milestone: "<name> <CLOCK_MONOTONIC ns> <VmHWM kB> <objects>",
+// the last being how many shared objects the process has loaded by then.
 //   first  the first flushed frame;
 //   form   the first frame by whose flush every widget named in OVRANA_PROBE_CONTROLS (a comma-separated
 //          list of object names) has been visible and inside a flushed region.
@@ -10,6 +11,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -79,13 +81,26 @@ long peakRssKb()
     return line ? std::strtol(line + 6, nullptr, 10) : -1;
 }
 
+int loadedObjects()
+{
+    int count = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* /*info*/, size_t /*size*/, void* data) {
+            ++*static_cast<int*>(data);
+            return 0;
+        },
+        &count);
+    return count;
+}
+
 void report(const char* milestone, long long ns)
 {
     Probe& p = probe();
     if (p.fd < 0)
         return;
     char line[128];
-    const int length = std::snprintf(line, sizeof line, "%s %lld %ld\n", milestone, ns, peakRssKb());
+    const int length
+        = std::snprintf(line, sizeof line, "%s %lld %ld %d\n", milestone, ns, peakRssKb(), loadedObjects());
     if (length > 0)
         (void)!write(p.fd, line, static_cast<size_t>(length));
 }
