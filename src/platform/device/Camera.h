@@ -8,26 +8,10 @@
 #include <QPointer>
 #include <QVideoSink>
 
+#include "platform/device/CaptureMode.h"
 #include "platform/device/Devices.h"
 
 namespace platform::device {
-
-// A capture mode: frame size and rate.
-struct CaptureMode
-{
-    int width = 0;
-    int height = 0;
-    double fps = 0;
-
-    friend bool operator==(const CaptureMode&, const CaptureMode&) = default;
-};
-
-// What was asked of the picture: bandwidth in bytes a second (0: no limit) and quality 0-100.
-struct CaptureQuality
-{
-    int bandwidth = 0;
-    int quality = 0;
-};
 
 // The offered mode closest to the wanted one: the nearest size (relative differences of width and
 // height), then the nearest rate. None of an empty list.
@@ -43,7 +27,7 @@ public:
     ~Camera() override;
 
     // The installation's default camera: the devices' stand-in when there is one, else the system's;
-    // none when there is no camera.
+    // none when there is no camera or the capture module cannot be loaded.
     [[nodiscard]] static std::unique_ptr<Camera> getCamera(const Devices& devices);
 
     // Asks for a mode; the camera takes the closest it offers.
