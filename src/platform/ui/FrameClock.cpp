@@ -46,6 +46,8 @@ int FrameClock::step()
     m_stepping = nested;
     if (m_pending.empty()) {
         m_framesInARow = 0;
+        if (!frame.empty())
+            emit settled();
     } else {
         ++m_framesInARow;
         schedule();

@@ -39,6 +39,10 @@ public:
     [[nodiscard]] std::size_t pendingCount() const { return m_pending.size(); }
     [[nodiscard]] bool isTimed() const { return m_timer.has_value(); }
 
+signals:
+    // After a frame that leaves no call waiting.
+    void settled();
+
 protected:
     bool event(QEvent* event) override;
 

@@ -5,7 +5,8 @@
 //   first  the first flushed frame;
 //   form   the first frame by whose flush every widget named in OVRANA_PROBE_CONTROLS (a comma-separated
 //          list of object names) has been visible and inside a flushed region.
-// After the last milestone (first, when no controls are named) the process exits at once with status
+// With OVRANA_PROBE_OBJECTS set, the last milestone is followed by one line "object <path>" per loaded
+// shared object. After the last milestone (first, when no controls are named) the process exits at once with status
 // 0, or OVRANA_PROBE_LINGER_MS later, so that the parent's wait4() reads the peak RSS up to then.
 // Nothing of this is in the program itself.
 
@@ -105,10 +106,25 @@ void report(const char* milestone, long long ns)
         (void)!write(p.fd, line, static_cast<size_t>(length));
 }
 
+void listObjects()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t /*size*/, void* /*data*/) {
+            char line[4200];
+            const int length = std::snprintf(line, sizeof line, "object %s\n", info->dlpi_name);
+            if (length > 0 && static_cast<size_t>(length) < sizeof line)
+                (void)!write(probe().fd, line, static_cast<size_t>(length));
+            return 0;
+        },
+        nullptr);
+}
+
 void finish()
 {
     Probe& p = probe();
     p.done = true;
+    if (p.fd >= 0 && std::getenv("OVRANA_PROBE_OBJECTS"))
+        listObjects();
     if (p.fd >= 0)
         close(p.fd);
     if (p.lingerMs <= 0 || !qApp)
