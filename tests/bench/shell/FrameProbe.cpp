@@ -6,9 +6,9 @@
 //   form   the first frame by whose flush every widget named in OVRANA_PROBE_CONTROLS (a comma-separated
 //          list of object names) has been visible and inside a flushed region.
 // With OVRANA_PROBE_OBJECTS set, the last milestone is followed by one line "object <path>" per loaded
-// shared object. After the last milestone (first, when no controls are named) the process exits at once with status
-// 0, or OVRANA_PROBE_LINGER_MS later, so that the parent's wait4() reads the peak RSS up to then.
-// Nothing of this is in the program itself.
+// shared object; with OVRANA_PROBE_SMAPS naming a file, /proc/self/smaps is copied there at that moment. After the last
+// milestone (first, when no controls are named) the process exits at once with status 0, or OVRANA_PROBE_LINGER_MS
+// later, so that the parent's wait4() reads the peak RSS up to then. Nothing of this is in the program itself.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -119,12 +119,28 @@ void listObjects()
         nullptr);
 }
 
+void copySmaps(const char* target)
+{
+    const int from = open("/proc/self/smaps", O_RDONLY | O_CLOEXEC);
+    const int to = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    char chunk[65536];
+    ssize_t n = 0;
+    while (from >= 0 && to >= 0 && (n = read(from, chunk, sizeof chunk)) > 0)
+        (void)!write(to, chunk, static_cast<size_t>(n));
+    if (from >= 0)
+        close(from);
+    if (to >= 0)
+        close(to);
+}
+
 void finish()
 {
     Probe& p = probe();
     p.done = true;
     if (p.fd >= 0 && std::getenv("OVRANA_PROBE_OBJECTS"))
         listObjects();
+    if (const char* smaps = std::getenv("OVRANA_PROBE_SMAPS"); smaps && *smaps)
+        copySmaps(smaps);
     if (p.fd >= 0)
         close(p.fd);
     if (p.lingerMs <= 0 || !qApp)
