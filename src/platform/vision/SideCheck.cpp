@@ -21,7 +21,7 @@ double edgeSharpness(const cv::Mat& grey)
     cv::Mat laplacian;
     cv::Laplacian(grey, laplacian, CV_16S);
     const double mean = cv::mean(laplacian)[0];
-    const double variance = cv::norm(laplacian, cv::NORM_L2SQR) / pixels - mean * mean;
+    const double variance = std::max(0.0, cv::norm(laplacian, cv::NORM_L2SQR) / pixels - mean * mean);
     cv::Mat dx;
     cv::Mat dy;
     cv::Sobel(grey, dx, CV_16S, 1, 0, 1); // the two neighbours' difference: twice the derivative
