@@ -122,41 +122,55 @@ QTransform placement(QSize size, const SampleScene::Conditions& c, double turnDe
     return t;
 }
 
-// A separable Gaussian of the three colour channels, with the edge pixels repeated beyond the border.
+// A separable Gaussian, with the border pixels repeated beyond the edge. The picture's four bytes a
+// pixel are carried as floats through both passes and rounded once.
 QImage blurred(const QImage& source, double sigma)
 {
     const int radius = static_cast<int>(std::ceil(3 * sigma));
-    std::vector<double> kernel(static_cast<std::size_t>(2 * radius + 1));
-    double sum = 0;
+    std::vector<float> kernel(static_cast<std::size_t>(2 * radius + 1));
+    float sum = 0;
     for (int i = -radius; i <= radius; ++i)
-        sum += kernel[static_cast<std::size_t>(i + radius)] = std::exp(-(i * i) / (2 * sigma * sigma));
-    for (double& k : kernel)
+        sum += kernel[static_cast<std::size_t>(i + radius)]
+            = static_cast<float>(std::exp(-(i * i) / (2 * sigma * sigma)));
+    for (float& k : kernel)
         k /= sum;
 
-    const int w = source.width();
+    const auto w = static_cast<std::size_t>(source.width());
     const int h = source.height();
-    const auto pass = [&](const QImage& in, bool horizontal) {
-        QImage out(in.size(), QImage::Format_RGB32);
-        for (int y = 0; y < h; ++y) {
-            auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                std::array<double, 3> acc {};
-                for (int i = -radius; i <= radius; ++i) {
-                    const int sx = horizontal ? std::clamp(x + i, 0, w - 1) : x;
-                    const int sy = horizontal ? y : std::clamp(y + i, 0, h - 1);
-                    const QRgb px = reinterpret_cast<const QRgb*>(in.constScanLine(sy))[sx];
-                    const double k = kernel[static_cast<std::size_t>(i + radius)];
-                    acc[0] += k * qRed(px);
-                    acc[1] += k * qGreen(px);
-                    acc[2] += k * qBlue(px);
-                }
-                dst[x] = qRgb(static_cast<int>(std::lround(acc[0])), static_cast<int>(std::lround(acc[1])),
-                    static_cast<int>(std::lround(acc[2])));
-            }
+    const std::size_t line = 4 * w;
+    std::vector<float> across(line * static_cast<std::size_t>(h));
+    std::vector<float> padded(4 * (w + 2 * static_cast<std::size_t>(radius)));
+    for (int y = 0; y < h; ++y) { // along each row, through a copy padded with its end pixels
+        const uchar* in = source.constScanLine(y);
+        for (std::size_t x = 0; x < w + 2 * static_cast<std::size_t>(radius); ++x) {
+            const std::size_t from = std::clamp<std::ptrdiff_t>(
+                static_cast<std::ptrdiff_t>(x) - radius, 0, static_cast<std::ptrdiff_t>(w) - 1);
+            std::copy_n(in + 4 * from, 4, padded.begin() + static_cast<std::ptrdiff_t>(4 * x));
         }
-        return out;
-    };
-    return pass(pass(source, true), false);
+        float* out = across.data() + line * static_cast<std::size_t>(y);
+        for (std::size_t x = 0; x < w; ++x) {
+            std::array<float, 4> acc {};
+            for (std::size_t t = 0; t < kernel.size(); ++t)
+                for (std::size_t c = 0; c < 4; ++c)
+                    acc[c] += kernel[t] * padded[4 * (x + t) + c];
+            std::copy(acc.begin(), acc.end(), out + 4 * x);
+        }
+    }
+    QImage result(source.size(), QImage::Format_RGB32);
+    std::vector<float> acc(line);
+    for (int y = 0; y < h; ++y) { // down each column, a whole row at a time
+        std::fill(acc.begin(), acc.end(), 0.0F);
+        for (int t = -radius; t <= radius; ++t) {
+            const float k = kernel[static_cast<std::size_t>(t + radius)];
+            const float* row = across.data() + line * static_cast<std::size_t>(std::clamp(y + t, 0, h - 1));
+            for (std::size_t i = 0; i < line; ++i)
+                acc[i] += k * row[i];
+        }
+        uchar* out = result.scanLine(y);
+        for (std::size_t i = 0; i < line; ++i)
+            out[i] = static_cast<uchar>(std::clamp(std::lround(acc[i]), 0L, 255L));
+    }
+    return result;
 }
 
 void expose(QImage& picture, double stops)

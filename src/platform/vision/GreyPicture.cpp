@@ -48,15 +48,9 @@ cv::Mat greyCopy(const QImage& picture, QSize size)
         cv::cvtColor(pixels, luminance, cv::COLOR_BGRA2GRAY);
     if (luminance.cols == size.width() && luminance.rows == size.height())
         return grey ? luminance.clone() : luminance;
-    // OpenCV's area averaging is slow at ratios that are not whole numbers: halve through the Gaussian
-    // pyramid while the picture is twice the size or more, then finish bilinearly.
-    while (luminance.cols >= 2 * size.width() && luminance.rows >= 2 * size.height()) {
-        cv::Mat half;
-        cv::pyrDown(luminance, half);
-        luminance = half;
-    }
     cv::Mat scaled;
-    cv::resize(luminance, scaled, cv::Size(size.width(), size.height()), 0, 0, cv::INTER_LINEAR);
+    cv::resize(luminance, scaled, cv::Size(size.width(), size.height()), 0, 0,
+        size.width() < luminance.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
     return scaled;
 }
 

@@ -136,3 +136,32 @@ INSTANTIATE_TEST_SUITE_P(Conditions, ChequeVisionTest, ::testing::ValuesIn(rows)
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The same take at a higher resolution (the lens as soft for its size) reads the same: the figures are
+// taken at the size the side is sent at, not at the crop's.
+TEST(SideCheckTest, TheFiguresDoNotDependOnTheCropsSize)
+{
+    const Conditions lens = plain.blurred(0.5);
+    for (const Conditions& conditions :
+        {lens, plain.blurred(1), plain.blurred(2), lens.exposed(-2), lens.scaled(0.6)}) {
+        SideCheck reference;
+        for (const double factor : {1.0, 1.5, 2.2}) {
+            const auto sized = [factor](QSizeF size) { return (size * factor).toSize(); };
+            const SampleScene scene
+                = SampleScene::paint(sized(still), conditions.blurred(conditions.blurSigma * factor));
+            const SideCheck check = platform::vision::checkSide(
+                scene.picture.copy(QRect((QPointF(guideCrop.topLeft()) * factor).toPoint(), sized(guideCrop.size()))));
+            if (factor == 1.0)
+                reference = check;
+            SCOPED_TRACE(described(reference) + " against " + described(check));
+            EXPECT_EQ(findings(check), findings(reference)) << factor;
+            EXPECT_NEAR(check.sharpness, reference.sharpness, 0.15 * reference.sharpness) << factor;
+            EXPECT_NEAR(check.meanLuminance, reference.meanLuminance, 1) << factor;
+            EXPECT_NEAR(check.coverage, reference.coverage, 0.01) << factor;
+        }
+    }
+}
+
+} // namespace
