@@ -126,14 +126,4 @@ ChequeEdges findChequeEdges(const QImage& still)
     }
 }
 
-QDebug operator<<(QDebug debug, const ChequeEdges& edges)
-{
-    const QDebugStateSaver saver(debug);
-    static constexpr const char* names[] = {"found", "turned", "no cheque", "no picture"};
-    debug.nospace() << "ChequeEdges(" << names[static_cast<int>(edges.outcome)] << ", bounds " << edges.bounds
-                    << ", turn " << edges.turnDegrees << " deg, proportions " << edges.proportions << ", share "
-                    << edges.share << ')';
-    return debug;
-}
-
 } // namespace platform::vision

@@ -32,14 +32,24 @@ inline constexpr double minChequeProportions = 1.9;
 inline constexpr double maxChequeProportions = 2.7;
 // A cheque framed to be read fills a good part of the view; a phone or a card on the desk does not.
 inline constexpr double minChequeShare = 0.12;
-// A rectangular crop of a cheque turned by 3 degrees holds thin wedges of desk; by 10 it cuts corners
-// off the cheque or holds a large share of desk.
+// A crop square to the still around a cheque turned by 3 degrees holds thin wedges of desk; around one
+// turned by 10, about a third of it is desk: the clerk is asked to straighten it instead.
 inline constexpr double maxTurnDegrees = 4.5;
 // The still is searched in a copy this wide (the height in proportion; a portrait still this high).
 inline constexpr int edgesWorkingWidth = 1280;
 
+// Any size and pixel layout; runs on the calling thread in a few milliseconds (bench_media).
 [[nodiscard]] ChequeEdges findChequeEdges(const QImage& still);
 
-QDebug operator<<(QDebug debug, const ChequeEdges& edges);
+// For the log; inline, so that code which only holds the result need not link the library.
+inline QDebug operator<<(QDebug debug, const ChequeEdges& edges)
+{
+    const QDebugStateSaver saver(debug);
+    static constexpr const char* names[] = {"found", "turned", "no cheque", "no picture"};
+    debug.nospace() << "ChequeEdges(" << names[static_cast<int>(edges.outcome)] << ", bounds " << edges.bounds
+                    << ", turn " << edges.turnDegrees << " deg, proportions " << edges.proportions << ", share "
+                    << edges.share << ')';
+    return debug;
+}
 
 } // namespace platform::vision

@@ -91,18 +91,4 @@ SideCheck checkSide(const QImage& side)
     }
 }
 
-QDebug operator<<(QDebug debug, const SideCheck& check)
-{
-    const QDebugStateSaver saver(debug);
-    debug.nospace() << "SideCheck(" << (check.passed() ? "passed" : "flagged");
-    const std::pair<bool, const char*> findings[] = {{check.unreadable, "unreadable"}, {check.blurred, "blurred"},
-        {check.tooDark, "too dark"}, {check.tooBright, "too bright"}, {check.chequeTooSmall, "cheque too small"}};
-    for (const auto& [flagged, name] : findings)
-        if (flagged)
-            debug << ", " << name;
-    debug << "; sharpness " << check.sharpness << ", mean luminance " << check.meanLuminance << ", dark "
-          << check.darkShare << ", bright " << check.brightShare << ", coverage " << check.coverage << ')';
-    return debug;
-}
-
 } // namespace platform::vision

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QDebug>
 #include <QImage>
 
@@ -50,8 +52,22 @@ inline constexpr double maxClippedShare = 0.4;
 inline constexpr double minCoverage = 0.6;
 inline constexpr double minCoverageContrast = 20; // grey levels between paper and desk
 
+// Any size and pixel layout; runs on the calling thread in a few milliseconds (bench_media).
 [[nodiscard]] SideCheck checkSide(const QImage& side);
 
-QDebug operator<<(QDebug debug, const SideCheck& check);
+// For the log; inline, so that code which only holds the result need not link the library.
+inline QDebug operator<<(QDebug debug, const SideCheck& check)
+{
+    const QDebugStateSaver saver(debug);
+    debug.nospace() << "SideCheck(" << (check.passed() ? "passed" : "flagged");
+    const std::pair<bool, const char*> findings[] = {{check.unreadable, "unreadable"}, {check.blurred, "blurred"},
+        {check.tooDark, "too dark"}, {check.tooBright, "too bright"}, {check.chequeTooSmall, "cheque too small"}};
+    for (const auto& [flagged, name] : findings)
+        if (flagged)
+            debug << ", " << name;
+    debug << "; sharpness " << check.sharpness << ", mean luminance " << check.meanLuminance << ", dark "
+          << check.darkShare << ", bright " << check.brightShare << ", coverage " << check.coverage << ')';
+    return debug;
+}
 
 } // namespace platform::vision
