@@ -41,7 +41,7 @@ public:
 
     // Frames go to the sink from now on; nullptr stops the camera.
     void attach(QVideoSink* sink);
-    [[nodiscard]] QVideoSink* sink() const { return m_sink.data(); }
+    [[nodiscard]] QVideoSink* sink() const;
 
 protected:
     Camera() = default;
@@ -52,7 +52,10 @@ private:
     CaptureMode m_requested;
     CaptureMode m_mode;
     CaptureQuality m_quality;
-    QPointer<QVideoSink> m_sink;
+    // The sink's type lives with Qt Multimedia, in the capture module: the program holds it as an
+    // object it never casts (a cast would need the type's run-time information).
+    QVideoSink* m_sink = nullptr; // valid while m_sinkAlive is set
+    QPointer<QObject> m_sinkAlive;
 };
 
 } // namespace platform::device
