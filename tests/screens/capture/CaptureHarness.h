@@ -13,6 +13,7 @@
 #include "platform/ui/Stage.h"
 #include "platform/ui/ViewNavigator.h"
 #include "services/ParameterManager.h"
+#include "support/CaptureControls.h"
 #include "views/TrunelGetCheque.h"
 
 namespace capture {
@@ -80,6 +81,18 @@ inline void standInNetwork(platform::device::Devices& devices)
         = [](const QUrl& url) { return std::make_unique<platform::device::ScriptedReachabilityMonitor>(url); };
 }
 
+// The camera of the screen's live view; none without a live view or a camera.
+inline platform::device::Camera* camera(const TrunelGetCheque* s)
+{
+    return s->liveView() ? s->liveView()->camera() : nullptr;
+}
+
+// The open deposit's numbers as the store holds them, and whether a send is under way.
+inline OpenDeposit& deposit(TrunelGetCheque* s)
+{
+    return OpenDeposit::of(s->application());
+}
+
 // The whole app on a shown stage, frames stepped by hand, with a synthetic camera (or none) whose
 // frames are also sent by hand.
 struct CaptureHarness
@@ -128,14 +141,14 @@ struct CaptureHarness
     // Camera start, one frame for the live view, one camera frame in it.
     void startCamera()
     {
-        tap(screen()->imgEnfocar);
+        tap(ui(screen()).imgEnfocar);
         stepFrames();
-        if (screen()->activeCamera())
+        if (capture::camera(screen()))
             camera->deliverFrame();
     }
 
-    void take() { tap(screen()->imgTomar); }
-    void accept() { tap(screen()->imgCortar); }
+    void take() { tap(ui(screen()).imgTomar); }
+    void accept() { tap(ui(screen()).imgCortar); }
 
     static void tap(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
