@@ -294,8 +294,11 @@ void TrunelDatosCheque::validaCheque(const std::shared_ptr<valueObjects::VOChequ
 // Only a Boolean false clears the cheque: whatever else the gateway says, it could not vouch for it.
 void TrunelDatosCheque::validaChequeResult_resultHandler(const platform::remoting::ResultEvent& event)
 {
-    if (!isActive())
-        return; // a later press's cheque went on already
+    if (!isActive()) {
+        // A later press's cheque went on already, or the user signed out meanwhile.
+        qCDebug(lcScreens) << "a cheque check for a screen no longer active: nothing changes";
+        return;
+    }
     if (event.result.isBool() && !event.result.toBool()) {
         pushView<TrunelGetCheque>(m_datosChequeSiguiente);
         return;

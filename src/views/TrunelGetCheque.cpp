@@ -286,6 +286,8 @@ void TrunelGetCheque::button1_clickHandler()
 
 void TrunelGetCheque::guardar()
 {
+    if (m_sending)
+        return;
     m_sending = true; // before the send, which says at once what it sends
     if (!deposit().send({datosCheque, chequeActual, m_pictures.front(), m_pictures.back()})) {
         m_sending = false;
@@ -298,8 +300,8 @@ void TrunelGetCheque::guardar()
 void TrunelGetCheque::sendFinished(OpenDeposit::Outcome outcome, const QString& message)
 {
     using Outcome = OpenDeposit::Outcome;
-    if (!std::exchange(m_sending, false))
-        return; // not this screen's send
+    if (!std::exchange(m_sending, false) || !isActive())
+        return; // not this screen's send, or the user signed out meanwhile and the closing text stays
     ui.biProceso->hide();
     ui.imageView->clear();
     if (outcome == Outcome::Failed || outcome == Outcome::Stopped) {

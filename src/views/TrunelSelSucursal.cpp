@@ -109,10 +109,13 @@ void TrunelSelSucursal::getCuentaDeposito()
 
 void TrunelSelSucursal::getCuentaDepositoBancoEmpresaResult_resultHandler(const platform::remoting::ResultEvent& event)
 {
+    if (!isActive()) {
+        // A late reply for a screen already left, or after a sign-out, changes nothing.
+        qCDebug(lcScreens) << "deposit accounts for a screen no longer active: nothing changes";
+        return;
+    }
     infoL->setVisible(false);
     infoL->setText(QString());
-    if (!isActive())
-        return; // a late reply for a screen already left changes nothing
     const auto cuentas = event.result.asCollection();
     if (!cuentas || cuentas->empty()) {
         msj(QStringLiteral("No tiene Cuenta de Depósito Asociada a la sucursal"));
@@ -127,6 +130,8 @@ void TrunelSelSucursal::getCuentaDepositoBancoEmpresaResult_resultHandler(const 
 void TrunelSelSucursal::getCuentaDepositoBancoEmpresaResult_faultHandler(const platform::remoting::FaultEvent& event)
 {
     qCWarning(lcScreens).noquote() << "the branch's deposit accounts could not be loaded:" << faultForLog(event.fault);
+    if (!isActive())
+        return;
     infoL->setVisible(false);
     infoL->setText(QString());
     msj(QStringLiteral("Error cargando Cuentas de Depósito"));

@@ -51,6 +51,8 @@ void ViewNavigator::freeze()
     View* view = m_active.data();
     if (!view)
         return;
+    // It stays shown, but its late replies find it no longer the active screen.
+    view->setActive(false);
     // Pop-ups are children of the screen they open over; they stay usable, so a message can be closed.
     for (QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!qobject_cast<PopUpContainer*>(child))

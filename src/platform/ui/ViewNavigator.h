@@ -43,8 +43,8 @@ public:
     bool popView();
 
     // For an app that is closing: from now on no screen is pushed or popped, whoever asks, and the
-    // screen shown takes no more input, except in its open pop-ups. Key events still reach the
-    // application. There is no way back.
+    // screen shown takes no more input, except in its pop-ups, and is no longer active (it is
+    // deactivated). Key events still reach the application. There is no way back.
     void freeze();
     [[nodiscard]] bool frozen() const { return m_frozen; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 
 #include <QTest>
 
@@ -68,6 +69,29 @@ inline void resetStore(const QString& aprobacion = QStringLiteral("N"))
     p.setParameter(QStringLiteral("in_aprobc_automt"), aprobacion);
 }
 
+// The open deposit's number, count and total: as the parameter store holds them, or as the gateway
+// stored a deposit.
+struct Stored
+{
+    double nro;
+    double cant;
+    double tot;
+    friend bool operator==(const Stored&, const Stored&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Stored& s)
+{
+    return os << "{" << s.nro << ", " << s.cant << ", " << s.tot << "}";
+}
+
+inline Stored stored()
+{
+    ParameterManager& p = ParameterManager::getInstance();
+    return {p.getParameter(QStringLiteral("nroSeqDeposito")).toNumber(),
+        p.getParameter(QStringLiteral("cantCheques")).toNumber(),
+        p.getParameter(QStringLiteral("totMonto")).toNumber()};
+}
+
 // The sign-in screen below the capture screen looks at the network: here it sees a wifi interface and
 // a monitor that reports what it is told, and nothing leaves the machine.
 inline void standInNetwork(platform::device::Devices& devices)
@@ -85,12 +109,6 @@ inline void standInNetwork(platform::device::Devices& devices)
 inline platform::device::Camera* camera(const TrunelGetCheque* s)
 {
     return s->liveView() ? s->liveView()->camera() : nullptr;
-}
-
-// The open deposit's numbers as the store holds them, and whether a send is under way.
-inline OpenDeposit& deposit(TrunelGetCheque* s)
-{
-    return OpenDeposit::of(s->application());
 }
 
 // The whole app on a shown stage, frames stepped by hand, with a synthetic camera (or none) whose

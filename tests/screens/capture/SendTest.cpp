@@ -6,6 +6,7 @@
 #include "comp/CustomPopComponent.h"
 #include "platform/device/VideoDisplay.h"
 #include "platform/remoting/HttpsChannel.h"
+#include "support/LogCapture.h"
 #include "support/StandInGateway.h"
 #include "valueObjects/VOCheques.h"
 #include "valueObjects/VODeposito.h"
@@ -46,27 +47,6 @@ Value reply(int codigo, const QString& detalle = {}, std::optional<Value> nuSeqD
     if (nuSeqDepost)
         r.asObject()->insert(QStringLiteral("nu_seq_depost"), *nuSeqDepost);
     return r;
-}
-
-struct Stored
-{
-    double nro;
-    double cant;
-    double tot;
-    friend bool operator==(const Stored&, const Stored&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Stored& s)
-{
-    return os << "{" << s.nro << ", " << s.cant << ", " << s.tot << "}";
-}
-
-Stored stored()
-{
-    ParameterManager& p = ParameterManager::getInstance();
-    return {p.getParameter(QStringLiteral("nroSeqDeposito")).toNumber(),
-        p.getParameter(QStringLiteral("cantCheques")).toNumber(),
-        p.getParameter(QStringLiteral("totMonto")).toNumber()};
 }
 
 class SendTest : public ::testing::Test
@@ -393,6 +373,32 @@ TEST_F(SendTest, ARefusedCreateShowsBothTheStatusLineAndThePopUp)
     send(s);
     EXPECT_EQ(ui(s).alerta->texto->text(), QStringLiteral("No pudo insertar Depósito. Error: Cuenta bloqueada"));
     EXPECT_TRUE(calls(QStringLiteral("guardaCheque")).empty());
+}
+
+// "Nuevo Depósito?" or a branch's accounts start a new deposit: a send that began before goes on for
+// the deposit it began with, and its replies no longer write the store, which speaks for the new one.
+TEST_F(SendTest, ASendStartedBeforeANewDepositWritesNothingAfterIt)
+{
+    gw.server().scriptDelay(QStringLiteral("guardaCheque"), 300);
+    TrunelGetCheque* s = captured(gatewayCheque(12.25));
+    CaptureHarness::tap(ui(s).btnGuardar);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls(QStringLiteral("guardaCheque")).empty(); }, 15'000));
+    OpenDeposit::of(*h.app).startNew();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !OpenDeposit::of(*h.app).sending(); }, 15'000));
+    EXPECT_EQ(h.app->navigator().length(), 1) << "saved: the screen went back";
+    EXPECT_EQ(stored(), (Stored {0, 1, 0}));
+}
+
+TEST_F(SendTest, AFaultOfTheSendIsLoggedWithItsCodeAndText)
+{
+    LogCapture log;
+    gw.server().scriptFault(
+        QStringLiteral("guardaCheque"), QStringLiteral("Server.Processing"), QStringLiteral("Disco lleno"));
+    send(captured(gatewayCheque(5)));
+    EXPECT_EQ(log.count(u"ovrana.send: guardaCheque failed: [Server.Processing] Disco lleno"), 1)
+        << log.lines().join(u'\n').toStdString();
+    for (const QString& line : log.lines())
+        EXPECT_LT(line.size(), 1000) << "no picture bytes";
 }
 
 // The back key while the chain runs is held: the screen says so and stays, and shows the chain's end.
