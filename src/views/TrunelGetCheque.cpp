@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "Logging.h"
 #include "comp/CustomPopComponent.h"
 #include "platform/device/Camera.h"
 #include "platform/device/VideoDisplay.h"
@@ -166,8 +167,10 @@ void TrunelGetCheque::setupVideo()
     compUI->setUnitPosition(ui.imageHolder->unitX(), ui.imageHolder->unitY());
     compUI->raise();
     compUI->show();
-    if (!compUI->camera())
+    if (!compUI->camera()) {
+        qCWarning(lcScreens) << "no camera to film the cheque with";
         msj(QStringLiteral("Problema con la Cámara. Por favor reinicie la aplicación"));
+    }
 }
 
 void TrunelGetCheque::hideLiveView()
