@@ -89,10 +89,9 @@ void TrunelFormView::mover2(double width, double height)
     moveTo(logo, width / 2 - unitWidth(logo) / 2, unitY(logo));
 }
 
-// Once the user signs out the navigator is frozen, and each back key is the session's.
 void TrunelFormView::keyDown(const platform::ui::KeyDownEvent& event)
 {
-    if (event.isBack() && !navigator().frozen())
+    if (event.isBack())
         backKey();
 }
 

@@ -115,7 +115,7 @@ void TrunelGetCheque::destruir()
 // A send holds the screen until it ends: no send outlives the screen that shows how it went.
 void TrunelGetCheque::keyDown(const platform::ui::KeyDownEvent& event)
 {
-    if (!event.isBack() || navigator().frozen())
+    if (!event.isBack())
         return;
     if (m_sending) {
         msj(esperaEnvio);

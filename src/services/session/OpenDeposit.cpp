@@ -195,6 +195,10 @@ bool OpenDeposit::send(Cheque cheque)
 
 void OpenDeposit::sendHeader()
 {
+    if (m_session.ended()) {
+        finish(Outcome::Stopped); // the user signed out while the cheque was being checked
+        return;
+    }
     const Counters c = counters();
     const Value& datos = m_send->cheque.datosCheque;
     const Value param = datos.get(u"param");

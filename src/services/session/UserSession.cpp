@@ -117,7 +117,8 @@ void UserSession::signOut(const QString& text)
         m_ended = true;
         qCInfo(lcSession) << "signing out:" << text;
         m_application.navigator().freeze();
-        // The screens' own back keys do nothing on a frozen navigator: each press now tries again.
+        // The frozen navigator deactivated the screen shown, so the back key is the session's now:
+        // each press tries the sign-out again.
         connect(&m_application.services(), &platform::ui::ApplicationServices::keyDown, this, &UserSession::keyDown);
     }
     showOnScreen(text);
