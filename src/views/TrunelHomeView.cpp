@@ -182,7 +182,7 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
     getSucursalEmpresaResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { getSucursalEmpresaResult_resultHandler(e); });
     getSucursalEmpresaResult.onFault().subscribe([this](const platform::remoting::FaultEvent& e) {
-        logFault(u"the company's branches", e);
+        logFault(u"the branch list", e);
         ready(branchFailedMessage, false);
     });
     getDetalleSucursalResult.onResult().subscribe(
@@ -401,13 +401,13 @@ void TrunelHomeView::getCuentaDepositoBancoEmpresaResult_resultHandler(const pla
 
 void TrunelHomeView::getCuentaDepositoBancoEmpresaResult_faultHandler(const platform::remoting::FaultEvent& event)
 {
-    logFault(u"the deposit accounts", event);
+    logFault(u"the deposit-account list", event);
     ready(accountsFailedMessage, false);
 }
 
 void TrunelHomeView::logFault(QStringView what, const platform::remoting::FaultEvent& event)
 {
-    qCWarning(lcSession).noquote() << what << "could not be loaded:" << faultForLog(event.fault);
+    qCWarning(lcSession).noquote() << what << "failed:" << faultForLog(event.fault);
 }
 
 // The last reply of either road: a list of the user's branches or of the branch's deposit accounts.
