@@ -118,7 +118,7 @@ void TrunelGetCheque::keyDown(const platform::ui::KeyDownEvent& event)
     if (!event.isBack())
         return;
     if (m_sending) {
-        msj(esperaEnvio);
+        showStatus(esperaEnvio); // in the status line: a pop-up would hide the busy indicator
         return;
     }
     navigator().popView();

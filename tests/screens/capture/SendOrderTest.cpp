@@ -131,7 +131,7 @@ protected:
     {
         QTest::keyClick(s, Qt::Key_Back);
         EXPECT_EQ(h->screen(), s) << "the back key waits for the send";
-        EXPECT_EQ(ui(s).alerta->texto->text(), TrunelGetCheque::esperaEnvio);
+        EXPECT_EQ(ui(s).lbMsj->text(), TrunelGetCheque::esperaEnvio);
     }
 
     // What the gateway stored, as an outside observer reads it.

@@ -414,14 +414,15 @@ TEST_F(SendTest, TheBackKeyIsHeldUntilTheSendEndsAndTheScreenShowsTheOutcome)
         QPointer<TrunelGetCheque> screen(s);
         CaptureHarness::tap(ui(s).btnGuardar);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !calls(QString::fromLatin1(delayed)).empty(); }, 15'000));
+        EXPECT_TRUE(ui(s).lbMsj->isVisible());
+        EXPECT_FALSE(ui(s).lbMsj->text().isEmpty()) << "the status line says what is being sent";
         for (int press = 0; press < 2; ++press)
             QTest::keyClick(s, Qt::Key_Back);
         EXPECT_EQ(h.screen(), s) << "held";
         EXPECT_EQ(h.app->navigator().length(), 2);
-        EXPECT_EQ(ui(s).alerta->texto->text(), TrunelGetCheque::esperaEnvio);
         EXPECT_TRUE(ui(s).biProceso->isVisible());
-        EXPECT_TRUE(ui(s).lbMsj->isVisible()) << "the status line says what is being sent";
-        EXPECT_FALSE(ui(s).lbMsj->text().isEmpty());
+        EXPECT_TRUE(ui(s).lbMsj->isVisible());
+        EXPECT_EQ(ui(s).lbMsj->text(), TrunelGetCheque::esperaEnvio) << "the status line says why";
 
         ASSERT_TRUE(QTest::qWaitFor([&] { return !OpenDeposit::of(*h.app).sending(); }, 15'000));
         EXPECT_EQ(stored().cant, 2);
