@@ -21,6 +21,10 @@ namespace capture {
 
 using platform::model::Value;
 
+// A scripted reply this much later leaves room for a back key, a sign-out or a cut connection to come
+// first, also under the sanitizers on a busy machine.
+inline constexpr int slowReplyMs = 1'000;
+
 // A datosUsuario as the sign-in hands it on.
 inline Value datosUsuario()
 {

@@ -182,7 +182,7 @@ TEST_P(SlowFirstSendTest, TheSecondChequeJoinsTheSameDepositWithTheRightCountAnd
     gatherIntoOneDeposit();
     TrunelGetCheque* a = photographed(QStringLiteral("00000001"), QStringLiteral("10"));
     ASSERT_NE(a, nullptr);
-    gw.server().scriptDelay(QString::fromLatin1(GetParam()), 500);
+    gw.server().scriptDelay(QString::fromLatin1(GetParam()), slowReplyMs);
     CaptureHarness::tap(ui(a).btnGuardar);
     ASSERT_TRUE(called(GetParam()));
     pressBackMidSend(a);
@@ -222,7 +222,7 @@ TEST_F(SendOrderTest, AFailingFirstSendHoldsTheScreenRefusesASecondAndIsSentOnce
     gatherIntoOneDeposit();
     TrunelGetCheque* a = photographed(QStringLiteral("00000001"), QStringLiteral("10"));
     ASSERT_NE(a, nullptr);
-    gw.server().scriptDelay(QStringLiteral("guardaDeposito"), 500);
+    gw.server().scriptDelay(QStringLiteral("guardaDeposito"), slowReplyMs);
     gw.server().scriptCode(QStringLiteral("guardaDeposito"), -3, QStringLiteral("Servicio no disponible"));
     CaptureHarness::tap(ui(a).btnGuardar);
     ASSERT_TRUE(called("guardaDeposito"));
@@ -262,7 +262,7 @@ TEST_P(IdleSignOutMidSendTest, NothingIsSentAfterTheSignOutAndNoScreenMoves)
     TrunelGetCheque* a = photographed(QStringLiteral("00000001"), QStringLiteral("10"));
     ASSERT_NE(a, nullptr);
     const QByteArray front = *a->pictures().front();
-    gw.server().scriptDelay(QString::fromLatin1(GetParam()), 500);
+    gw.server().scriptDelay(QString::fromLatin1(GetParam()), slowReplyMs);
     CaptureHarness::tap(ui(a).btnGuardar);
     ASSERT_TRUE(called(GetParam()));
     pressBackMidSend(a);
@@ -304,7 +304,7 @@ TEST_F(SendOrderTest, ANewDepositAfterAHeldSendOpensASecondDepositForTheNextCheq
     gatherIntoOneDeposit();
     TrunelGetCheque* a = photographed(QStringLiteral("00000001"), QStringLiteral("10"));
     ASSERT_NE(a, nullptr);
-    gw.server().scriptDelay(QStringLiteral("guardaCheque"), 500);
+    gw.server().scriptDelay(QStringLiteral("guardaCheque"), slowReplyMs);
     CaptureHarness::tap(ui(a).btnGuardar);
     ASSERT_TRUE(called("guardaCheque"));
     pressBackMidSend(a);
@@ -338,7 +338,7 @@ TEST_F(SendOrderTest, ARefusedHeaderThenADroppedChequeCallAreShownAndTheChequeIs
     TrunelGetCheque* a = photographed(QStringLiteral("00000001"), QStringLiteral("10"));
     ASSERT_NE(a, nullptr);
     const QByteArray front = *a->pictures().front();
-    gw.server().scriptDelay(QStringLiteral("guardaDeposito"), 300);
+    gw.server().scriptDelay(QStringLiteral("guardaDeposito"), slowReplyMs);
     gw.server().scriptCode(QStringLiteral("guardaDeposito"), -3, QStringLiteral("Cuenta bloqueada"));
     CaptureHarness::tap(ui(a).btnGuardar);
     ASSERT_TRUE(called("guardaDeposito"));
@@ -352,7 +352,7 @@ TEST_F(SendOrderTest, ARefusedHeaderThenADroppedChequeCallAreShownAndTheChequeIs
 
     // The retry's cheque call is saved by the gateway, and its answer is lost on the way back.
     gw.server().clearScripts();
-    gw.server().scriptDelay(QStringLiteral("guardaCheque"), 300);
+    gw.server().scriptDelay(QStringLiteral("guardaCheque"), slowReplyMs);
     CaptureHarness::tap(ui(a).btnGuardar);
     ASSERT_TRUE(called("guardaCheque"));
     relay.cutNextReply();
@@ -394,8 +394,8 @@ TEST_P(TimedOutChequeTest, TheRetryAsksFirstAndTheChequeIsStoredOnce)
     const auto deadline = channel->callDeadline();
     TrunelGetCheque* a = photographed(QStringLiteral("00000001"), QStringLiteral("10"));
     ASSERT_NE(a, nullptr);
-    channel->setCallDeadline(std::chrono::milliseconds(800));
-    gw.server().scriptDelay(QStringLiteral("guardaCheque"), 2'000);
+    channel->setCallDeadline(std::chrono::milliseconds(2 * slowReplyMs));
+    gw.server().scriptDelay(QStringLiteral("guardaCheque"), 4 * slowReplyMs);
     if (!savedBeforeTheTimeOut)
         gw.server().scriptFault(
             QStringLiteral("guardaCheque"), QStringLiteral("Server.Processing"), QStringLiteral("lento"));

@@ -379,7 +379,7 @@ TEST_F(SendTest, ARefusedCreateShowsBothTheStatusLineAndThePopUp)
 // the deposit it began with, and its replies no longer write the store, which speaks for the new one.
 TEST_F(SendTest, ASendStartedBeforeANewDepositWritesNothingAfterIt)
 {
-    gw.server().scriptDelay(QStringLiteral("guardaCheque"), 300);
+    gw.server().scriptDelay(QStringLiteral("guardaCheque"), slowReplyMs);
     TrunelGetCheque* s = captured(gatewayCheque(12.25));
     CaptureHarness::tap(ui(s).btnGuardar);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !calls(QStringLiteral("guardaCheque")).empty(); }, 15'000));
@@ -409,7 +409,7 @@ TEST_F(SendTest, TheBackKeyIsHeldUntilTheSendEndsAndTheScreenShowsTheOutcome)
         resetStore();
         gw.server().clearScripts();
         gw.server().clearReceivedCalls();
-        gw.server().scriptDelay(QString::fromLatin1(delayed), 300);
+        gw.server().scriptDelay(QString::fromLatin1(delayed), slowReplyMs);
         TrunelGetCheque* s = captured(gatewayCheque(12.25));
         QPointer<TrunelGetCheque> screen(s);
         CaptureHarness::tap(ui(s).btnGuardar);
@@ -452,11 +452,11 @@ TEST_F(SendTest, AHeldSendThatFailsIsShownOnTheScreenAndCountsNothing)
         gw.server().clearScripts();
         gw.server().clearReceivedCalls();
         if (neverAnswered) {
-            HttpsChannel::setDefaultCallDeadline(std::chrono::milliseconds(300));
-            gw.server().scriptDelay(QStringLiteral("guardaDeposito"), 5'000);
+            HttpsChannel::setDefaultCallDeadline(std::chrono::milliseconds(2 * slowReplyMs));
+            gw.server().scriptDelay(QStringLiteral("guardaDeposito"), 5 * slowReplyMs);
         } else {
             HttpsChannel::setDefaultCallDeadline(deadline);
-            gw.server().scriptDelay(QStringLiteral("guardaDeposito"), 300);
+            gw.server().scriptDelay(QStringLiteral("guardaDeposito"), slowReplyMs);
             gw.server().scriptFault(
                 QStringLiteral("guardaDeposito"), QStringLiteral("Server.Processing"), QStringLiteral("caído"));
         }

@@ -44,7 +44,8 @@ TEST_P(LateReplyTest, AfterAFailedSignOutALateReplyPushesNothingAndOnlySignOutsG
     LogCapture log;
     resetStore(7, 3, 50, true, Value(QString::fromUtf16(c.aprobacion)));
     gateway.server().scriptFault(u"logoutUser"_s, u"Server.Processing"_s, u"caído"_s);
-    gateway.server().scriptDelay(QString::fromLatin1(c.delayed), 400);
+    gateway.server().scriptDelay(
+        QString::fromLatin1(c.delayed), 1'000); // after the back key, even under the sanitizers
     gateway.server().scriptReply(u"validaCheque"_s, Value(false));
     const QString tipo = QString::fromUtf16(c.tipo);
     const Value datos = userData(tipo, demoBranches(), ObservableList::create({account(u"04570101880000012345"_s)}));
