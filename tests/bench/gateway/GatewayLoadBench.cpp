@@ -2,7 +2,10 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSslSocket>
 #include <QTest>
 
@@ -151,5 +154,74 @@ void BM_GatewayThirtyTwoClientsSignInAndReadBranches(benchmark::State& state)
     state.counters["http_errors"] = failures;
 }
 BENCHMARK(BM_GatewayThirtyTwoClientsSignInAndReadBranches)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The gateway process's CPU time so far (user and system, every thread), in microseconds.
+double processCpuUs(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The command name may hold spaces: the fields counted from after its closing parenthesis.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong());
+    return ticks * 1e6 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// 32 kept-alive clients reading the company's three branches over and over: the gateway's CPU per
+// request, from its own process figures.
+void BM_GatewayThirtyTwoClientsReadBranchesCpu(benchmark::State& state)
+{
+    constexpr int kClients = 32;
+    constexpr int kReadsPerRound = 25;
+    GatewayProcess gateway;
+    if (!gateway.started()) {
+        state.SkipWithError(gateway.error().toStdString().c_str());
+        return;
+    }
+    const QByteArray branches = amfPost(
+        remotingPacket({{u"Sucursal"_s, {}, u"getSucursalEmpresa"_s, {Value(u"0815"_s), Value(u"0"_s)}}}));
+    std::vector<double> latencies;
+    std::vector<std::unique_ptr<LoadClient>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<LoadClient>(
+            gateway.port(), std::vector<QByteArray>(kReadsPerRound, branches), latencies));
+    }
+    if (!QTest::qWaitFor(
+            [&] { return std::ranges::all_of(clients, [](const auto& c) { return c->connected(); }); }, 30'000)) {
+        state.SkipWithError("the clients could not connect");
+        return;
+    }
+    const auto round = [&] {
+        for (auto& client : clients)
+            client->startRound();
+        return QTest::qWaitFor(
+            [&] { return std::ranges::all_of(clients, [](const auto& c) { return c->done(); }); }, 120'000);
+    };
+    if (!round()) { // the first round warms the store's pages and the connections' buffers
+        state.SkipWithError("the gateway did not answer every client");
+        return;
+    }
+    latencies.clear();
+    double cpuUs = 0;
+    for (auto _ : state) {
+        const double before = processCpuUs(gateway.processId());
+        if (!round()) {
+            state.SkipWithError("the gateway did not answer every client");
+            return;
+        }
+        cpuUs += processCpuUs(gateway.processId()) - before;
+    }
+    int failures = 0;
+    for (const auto& client : clients)
+        failures += client->failures();
+    state.counters["cpu_us_per_request"] = cpuUs / static_cast<double>(latencies.size());
+    state.counters["requests"] = static_cast<double>(latencies.size());
+    state.counters["p50_ms"] = percentile(latencies, 0.50);
+    state.counters["http_errors"] = failures;
+}
+BENCHMARK(BM_GatewayThirtyTwoClientsReadBranchesCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 } // namespace
