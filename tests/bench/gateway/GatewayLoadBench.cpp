@@ -181,13 +181,13 @@ void BM_GatewayThirtyTwoClientsReadBranchesCpu(benchmark::State& state)
         state.SkipWithError(gateway.error().toStdString().c_str());
         return;
     }
-    const QByteArray branches = amfPost(
-        remotingPacket({{u"Sucursal"_s, {}, u"getSucursalEmpresa"_s, {Value(u"0815"_s), Value(u"0"_s)}}}));
+    const QByteArray branches
+        = amfPost(remotingPacket({{u"Sucursal"_s, {}, u"getSucursalEmpresa"_s, {Value(u"0815"_s), Value(u"0"_s)}}}));
     std::vector<double> latencies;
     std::vector<std::unique_ptr<LoadClient>> clients;
     for (int i = 0; i < kClients; ++i) {
-        clients.push_back(std::make_unique<LoadClient>(
-            gateway.port(), std::vector<QByteArray>(kReadsPerRound, branches), latencies));
+        clients.push_back(
+            std::make_unique<LoadClient>(gateway.port(), std::vector<QByteArray>(kReadsPerRound, branches), latencies));
     }
     if (!QTest::qWaitFor(
             [&] { return std::ranges::all_of(clients, [](const auto& c) { return c->connected(); }); }, 30'000)) {

@@ -118,11 +118,9 @@ void BM_DecodeBranchListReply(benchmark::State& state)
         if (!ack || ack->body.asCollection()->size() != 1000)
             state.SkipWithError("the reply did not decode");
         benchmark::DoNotOptimize(ack);
-        // Freeing the records is the screen's business, later: not part of the decoding.
-        state.PauseTiming();
+        // Freeing the records is part of the cost of a reply: the screen drops them later.
         packet = Failure {};
         ack = Failure {};
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * reply.size());
     state.counters["packet_bytes"] = static_cast<double>(reply.size());
