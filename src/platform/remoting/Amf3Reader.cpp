@@ -332,7 +332,7 @@ bool Amf3Reader::readDictionary(Value& out, int depth)
         else if (key.isNumber())
             object->insert(QString::number(key.toNumber(), 'g', 17), std::move(item));
         else
-            return fail(u"dictionary key that is no text or number: %1"_s.arg(key.describe().left(80)));
+            return fail(u"dictionary key that is no text or number: %1"_s.arg(key.describe(80)));
     }
     return true;
 }

@@ -14,6 +14,7 @@ using namespace amf3;
 
 namespace {
 constexpr qsizetype MaxLength = 0x0FFFFFFF; // the largest length that a U29 with its flag bit can carry
+constexpr std::size_t kReserveStringsFrom = 256;
 } // namespace
 
 void Amf3Writer::reset()
@@ -156,6 +157,8 @@ Result<void> Amf3Writer::writeObject(const model::ValueObject& object, int depth
         Traits traits;
         traits.dynamic = true;
         writeTraits(traits);
+        if (object.size() > kReserveStringsFrom) // one growth of the string table instead of many
+            m_strings.reserve(m_strings.size() + static_cast<qsizetype>(object.size()));
         for (const auto& [key, value] : object.members()) {
             if (key.isEmpty())
                 continue; // the empty name ends the dynamic members
