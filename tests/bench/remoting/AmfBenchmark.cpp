@@ -335,13 +335,13 @@ BENCHMARK(BM_DecodeAgainstTransfer)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 // The decode against a general-purpose JavaScript AMF3 decoder reading the same bytes in Node.js
 // (aim: at least 20 times faster). It needs node and the anchor's package, which CI does not have:
-//     npm ci --prefix tests/bench/remoting/js
+//     npm ci --prefix tests/bench/js
 void BM_DecodeAgainstJavaScript(benchmark::State& state)
 {
     const QString dir = QStringLiteral(TRUNEL_JS_ANCHORS_DIR);
     const QString node = QStandardPaths::findExecutable(u"node"_s);
     if (node.isEmpty() || !QFile::exists(dir + u"/node_modules/amf3-ts/package.json"_s)) {
-        state.SkipWithError("no JavaScript anchor: install node and run npm ci --prefix tests/bench/remoting/js");
+        state.SkipWithError("no JavaScript anchor: install node and run npm ci --prefix tests/bench/js");
         return;
     }
     VOSucursal::_initRemoteClassAlias();
