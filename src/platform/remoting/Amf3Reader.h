@@ -33,9 +33,9 @@ public:
         , m_limits(limits)
         , m_texts(in.remaining())
     {
-        // Room for the tables of a typical reply at once: a text or an object per few dozen bytes.
-        m_strings.reserve(std::min<std::size_t>(m_in.remaining() / 32, kReservedAtMost));
-        m_objects.reserve(std::min<std::size_t>(m_in.remaining() / 128, kReservedAtMost));
+        // Room for the tables of a typical reply at once: a new text per 16 bytes, an object per 96.
+        m_strings.reserve(std::min<std::size_t>(m_in.remaining() / 16, kReservedAtMost));
+        m_objects.reserve(std::min<std::size_t>(m_in.remaining() / 96, kReservedAtMost));
     }
 
     // Reads one value; false with error() set when the input is malformed. depth is the nesting of
