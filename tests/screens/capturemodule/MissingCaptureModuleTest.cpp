@@ -9,9 +9,12 @@
 #include "Trunel.h"
 #include "comp/CustomPopComponent.h"
 #include "platform/capture/CaptureModule.h"
+#include "platform/device/Camera.h"
+#include "platform/device/VideoDisplay.h"
 #include "platform/model/Value.h"
 #include "platform/ui/Button.h"
 #include "services/ParameterManager.h"
+#include "support/CaptureControls.h"
 #include "support/UiHarness.h"
 #include "views/TrunelGetCheque.h"
 
@@ -83,18 +86,20 @@ TEST(MissingCaptureModuleTest, TheCameraStartSaysTheCameraHasAProblemAndATakeGoe
     auto* screen = qobject_cast<TrunelGetCheque*>(ui.app->navigator().activeView());
     ASSERT_NE(screen, nullptr);
 
-    tap(screen->imgEnfocar);
+    const CaptureControls controls(screen);
+    tap(controls.imgEnfocar);
     ui.stepFrames(1);
-    EXPECT_TRUE(screen->alerta->isOpen());
+    EXPECT_TRUE(controls.alerta->isOpen());
     EXPECT_EQ(
-        screen->alerta->texto->text(), QStringLiteral("Problema con la Cámara. Por favor reinicie la aplicación"));
-    EXPECT_EQ(screen->activeCamera(), nullptr);
+        controls.alerta->texto->text(), QStringLiteral("Problema con la Cámara. Por favor reinicie la aplicación"));
+    ASSERT_NE(screen->liveView(), nullptr);
+    EXPECT_EQ(screen->liveView()->video()->camera(), nullptr);
 
-    tap(screen->imgTomar);
-    EXPECT_EQ(screen->takenPicture().size(), QSize(900, 400));
-    tap(screen->imgCortar);
-    ASSERT_TRUE(screen->frontPicture().has_value()) << "the side is accepted";
-    EXPECT_TRUE(screen->frontPicture()->isEmpty()) << "no JPEG encoder, no file";
+    tap(controls.imgTomar);
+    EXPECT_EQ(screen->pictures().taken().size(), QSize(900, 400));
+    tap(controls.imgCortar);
+    ASSERT_TRUE(screen->pictures().front().has_value()) << "the side is accepted";
+    EXPECT_TRUE(screen->pictures().front()->isEmpty()) << "no JPEG encoder, no file";
     EXPECT_FALSE(screen->capturingFront()) << "on to the back";
 }
 

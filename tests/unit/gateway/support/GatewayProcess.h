@@ -24,6 +24,7 @@ public:
     [[nodiscard]] bool started() const { return m_port != 0; }
     [[nodiscard]] const QString& error() const { return m_error; }
     [[nodiscard]] quint16 port() const { return m_port; }
+    [[nodiscard]] qint64 processId() const { return m_process.processId(); }
     [[nodiscard]] QString dbFile() const { return m_dir.filePath(QStringLiteral("gateway.sqlite")); }
     // A figure of the process's /proc/<pid>/status in kB ("VmRSS", "VmHWM"); -1 when unreadable.
     [[nodiscard]] qint64 statusKb(const char* field) const;
