@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/model/ObservableList.h"
+#include "platform/net/TrustStore.h"
 #include "platform/remoting/AcknowledgeMessage.h"
 #include "platform/remoting/AmfPacketCodec.h"
 #include "platform/remoting/ClassAliasRegistry.h"
@@ -180,7 +181,8 @@ void BM_LoopbackTlsTransferOfTheReply(benchmark::State& state)
         return;
     }
     server.setHandler([&](const TestHttpsServer::Request&) { return TestHttpsServer::Response {200, reply}; });
-    HttpClientConnection connection({u"127.0.0.1"_s, server.port(), true, TestHttpsServer::caCertificates()});
+    platform::net::TrustStore::instance().addCaCertificates(TestHttpsServer::caCertificates());
+    HttpClientConnection connection({u"127.0.0.1"_s, server.port(), true});
     const QByteArray request
         = "POST /Kestra/gateway.php HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server.port())
         + "\r\nContent-Type: application/x-amf\r\nContent-Length: 4\r\nConnection: keep-alive\r\n\r\nping";

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Trunel.h"
+#include "platform/net/TrustStore.h"
 #include "platform/remoting/AmfPacketCodec.h"
 #include "platform/remoting/HttpsChannel.h"
 #include "platform/remoting/MessageFields.h"
@@ -132,8 +133,9 @@ std::unique_ptr<HttpsChannel> gatewayChannel(benchmark::State& state)
         state.SkipWithError(qPrintable(gateway.error()));
         return nullptr;
     }
+    if (platform::net::TrustStore::instance().installationCaCertificates().isEmpty())
+        platform::net::TrustStore::instance().addCaCertificates(TestCertificates::ca());
     auto channel = std::make_unique<HttpsChannel>(QUrl(gateway.url()));
-    channel->addCaCertificates(TestCertificates::ca());
     // The ping and the first handshake happen outside the timing.
     if (!callOnce(*channel)) {
         state.SkipWithError("the call failed");
