@@ -176,6 +176,29 @@ void BM_ChannelCallNewConnection(benchmark::State& state)
 }
 BENCHMARK(BM_ChannelCallNewConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same with every new connection trusting the whole set (the system's CAs and the installation's),
+// as before the trust store narrowed a verified peer to the CA that anchored it.
+void BM_ChannelCallNewConnectionWholeTrustSet(benchmark::State& state)
+{
+    auto channel = gatewayChannel(state);
+    if (!channel)
+        return;
+    const QString peer = u"%1:%2"_s.arg(channel->endpoint().host()).arg(channel->endpoint().port());
+    for (auto _ : state) {
+        state.PauseTiming();
+        channel->closeIdleConnections();
+        platform::net::TrustStore::instance().refused(peer);
+        state.ResumeTiming();
+        if (!callOnce(*channel)) {
+            state.SkipWithError("the call failed");
+            return;
+        }
+    }
+    state.counters["trusted_cas"]
+        = static_cast<double>(platform::net::TrustStore::instance().configuration().caCertificates().size());
+}
+BENCHMARK(BM_ChannelCallNewConnectionWholeTrustSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // curl posts the packet `transfers` times in one run and prints each transfer's total time; the
 // first one (connection set-up, or a warm-up) is left out. Answers the times in seconds.
 std::vector<double> curlTimes(benchmark::State& state, int transfers, bool newConnections)
