@@ -41,6 +41,8 @@ QByteArray JpegEncoder::encode(const QImage& bitmap)
     }
     // Compress into the encoder's own buffer, sized once for the worst case, then copy out only the file.
     const unsigned long bound = tjBufSize(pixels.width(), pixels.height(), TJSAMP_420);
+    if (bound == static_cast<unsigned long>(-1)) // the size it cannot encode
+        return {};
     if (m_buffer.size() < bound)
         m_buffer.resize(bound);
     unsigned char* out = m_buffer.data();

@@ -1,12 +1,34 @@
+#include <atomic>
+
+#include <dlfcn.h>
+
 #include <QBuffer>
 #include <QImageReader>
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include "platform/media/Bitmaps.h"
 #include "platform/media/JpegEncoder.h"
 
 using platform::media::JpegEncoder;
+
+namespace {
+
+// When set, the library's buffer-size call fails, as it does for a size it cannot encode.
+std::atomic<bool> g_bufferSizeFails {false};
+
+} // namespace
+
+// Stands in for libturbojpeg's own, which it calls unless a test makes it fail.
+extern "C" unsigned long tjBufSize(int width, int height, int jpegSubsamp)
+{
+    if (g_bufferSizeFails)
+        return static_cast<unsigned long>(-1);
+    using BufSize = unsigned long (*)(int, int, int);
+    static const auto real = reinterpret_cast<BufSize>(dlsym(RTLD_NEXT, "tjBufSize"));
+    return real ? real(width, height, jpegSubsamp) : static_cast<unsigned long>(-1);
+}
 
 namespace {
 
@@ -51,6 +73,18 @@ TEST(JpegEncoderTest, TheQualityIsTheOneAskedForOnItsScaleOfOneToAHundred)
     EXPECT_EQ(firstQuantValue(JpegEncoder(90).encode(src)), 3);
     EXPECT_EQ(JpegEncoder(0).quality(), 1);
     EXPECT_EQ(JpegEncoder(500).quality(), 100);
+}
+
+TEST(JpegEncoderTest, AFailedBufferSizeCallGivesNoFileAndTheEncoderGoesOn)
+{
+    JpegEncoder encoder(50);
+    const QImage src = gradient({64, 32}, QImage::Format_ARGB32_Premultiplied);
+    g_bufferSizeFails = true;
+    QByteArray jpeg;
+    EXPECT_NO_THROW(jpeg = encoder.encode(src));
+    g_bufferSizeFails = false;
+    EXPECT_TRUE(jpeg.isEmpty());
+    EXPECT_TRUE(encoder.encode(src).startsWith("\xFF\xD8"));
 }
 
 TEST(JpegEncoderTest, ANullBitmapGivesNoFileAndTheEncoderGoesOn)
