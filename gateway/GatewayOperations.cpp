@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include "Logging.h"
 #include "WireValues.h"
 
 using platform::model::Value;
@@ -37,7 +38,7 @@ Value status(int codigo, const QString& detalle)
 // The statement's error stays in the gateway's log; the client learns only that the call failed.
 GatewayOperations::Fault storeFault(const QString& error)
 {
-    qWarning("trunel-gateway: store error: %s", qUtf8Printable(error));
+    qCWarning(lcGateway).noquote() << "store error:" << error;
     return {u"Server.Processing"_s, u"Error del almacén del servidor"_s, {}};
 }
 

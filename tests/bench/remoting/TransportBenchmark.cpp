@@ -1,5 +1,3 @@
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -8,15 +6,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Trunel.h"
 #include "platform/net/TrustStore.h"
 #include "platform/remoting/AmfPacketCodec.h"
 #include "platform/remoting/HttpsChannel.h"
 #include "platform/remoting/MessageFields.h"
+#include "support/GatewayProcess.h"
 #include "support/TestCertificates.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform::remoting;
+using gateway::testing::GatewayProcess;
 using gateway::testing::TestCertificates;
 using platform::model::Value;
 
@@ -28,57 +27,11 @@ namespace {
 constexpr qsizetype kPictureBytes = 50 * 1024;
 
 // trunel-gateway in its own process, started once for all the benchmarks.
-class Gateway
+const GatewayProcess& gatewayProcess()
 {
-public:
-    static Gateway& instance()
-    {
-        static Gateway gateway;
-        return gateway;
-    }
-
-    [[nodiscard]] const QString& url() const { return m_url; }
-    [[nodiscard]] const QString& error() const { return m_error; }
-
-    ~Gateway()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    Gateway(const Gateway&) = delete;
-    Gateway& operator=(const Gateway&) = delete;
-
-private:
-    Gateway()
-    {
-        const QString passphrase = m_dir.filePath(u"passphrase"_s);
-        QFile file(passphrase);
-        if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly)) {
-            m_error = u"no temporary folder"_s;
-            return;
-        }
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(Trunel::FRASE_CLAVE.toUtf8() + '\n');
-        file.close();
-        m_process.start(QStringLiteral(TRUNEL_GATEWAY_EXECUTABLE),
-            {u"--port"_s, u"0"_s, u"--cert"_s, TestCertificates::certFile(), u"--key"_s, TestCertificates::keyFile(),
-                u"--db"_s, m_dir.filePath(u"gateway.sqlite"_s), u"--passphrase-file"_s, passphrase});
-        QByteArray out;
-        const QDeadlineTimer deadline(30'000);
-        while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(100);
-            out += m_process.readAllStandardOutput();
-        }
-        m_url = QString::fromUtf8(out.trimmed());
-        if (!m_url.startsWith(u"https://"_s))
-            m_error = u"trunel-gateway did not start: "_s + QString::fromUtf8(m_process.readAllStandardError());
-    }
-
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_url;
-    QString m_error;
-};
+    static const GatewayProcess gateway;
+    return gateway;
+}
 
 QByteArray picture(int seed)
 {
@@ -128,8 +81,8 @@ bool callOnce(HttpsChannel& channel)
 
 std::unique_ptr<HttpsChannel> gatewayChannel(benchmark::State& state)
 {
-    const Gateway& gateway = Gateway::instance();
-    if (!gateway.error().isEmpty()) {
+    const GatewayProcess& gateway = gatewayProcess();
+    if (!gateway.started()) {
         state.SkipWithError(qPrintable(gateway.error()));
         return nullptr;
     }
@@ -203,8 +156,8 @@ BENCHMARK(BM_ChannelCallNewConnectionWholeTrustSet)->Unit(benchmark::kMillisecon
 // first one (connection set-up, or a warm-up) is left out. Answers the times in seconds.
 std::vector<double> curlTimes(benchmark::State& state, int transfers, bool newConnections)
 {
-    const Gateway& gateway = Gateway::instance();
-    if (!gateway.error().isEmpty()) {
+    const GatewayProcess& gateway = gatewayProcess();
+    if (!gateway.started()) {
         state.SkipWithError(qPrintable(gateway.error()));
         return {};
     }

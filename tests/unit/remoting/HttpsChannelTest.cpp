@@ -103,6 +103,8 @@ class HttpsChannelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Read the system's CAs now: the tests time the calls, not the first read of the store.
+        (void)TrustStore::instance().configuration();
         ASSERT_TRUE(server.listen());
         server.setHandler([this](const TestHttpsServer::Request& r) { return gateway(r); });
         client.setOperations({{u"echo"_s, ResultType::object()}});
