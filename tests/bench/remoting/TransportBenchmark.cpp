@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -151,6 +152,41 @@ void BM_ChannelCallNewConnectionWholeTrustSet(benchmark::State& state)
         = static_cast<double>(platform::net::TrustStore::instance().configuration().caCertificates().size());
 }
 BENCHMARK(BM_ChannelCallNewConnectionWholeTrustSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the first call of a process waits for on its own thread: reading the system's CAs there
+// (the anchor), or only taking the configuration once preload() has read them on a worker.
+void BM_TrustStoreReadOnTheCallingThread(benchmark::State& state)
+{
+    platform::net::TrustStore& store = platform::net::TrustStore::instance();
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A change of source makes the store read the system set anew.
+        store.setSystemStore((flip = !flip) ? u"/etc/ssl/certs/ca-certificates.crt"_s : QString());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.configurationFor(u"127.0.0.1:1"_s));
+    }
+    store.setSystemStore({});
+    state.counters["trusted_cas"] = static_cast<double>(store.configuration().caCertificates().size());
+}
+BENCHMARK(BM_TrustStoreReadOnTheCallingThread)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_TrustStoreAfterPreload(benchmark::State& state)
+{
+    platform::net::TrustStore& store = platform::net::TrustStore::instance();
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.setSystemStore((flip = !flip) ? u"/etc/ssl/certs/ca-certificates.crt"_s : QString());
+        store.preload();
+        while (!store.isLoaded())
+            QThread::msleep(1);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.configurationFor(u"127.0.0.1:1"_s));
+    }
+    store.setSystemStore({});
+}
+BENCHMARK(BM_TrustStoreAfterPreload)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // curl posts the packet `transfers` times in one run and prints each transfer's total time; the
 // first one (connection set-up, or a warm-up) is left out. Answers the times in seconds.
