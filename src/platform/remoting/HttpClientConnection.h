@@ -74,8 +74,6 @@ public:
     [[nodiscard]] bool used() const { return m_exchanges > 0; }
     // Decrypted bytes read from the server for the current or the last exchange.
     [[nodiscard]] qint64 bytesRead() const { return m_bytesRead; }
-    // How long it may stay idle after the last exchange; zero when it is not kept.
-    [[nodiscard]] std::chrono::milliseconds idleLimit() const { return m_idleLimit; }
 
     // The idle limit for an exchange whose limit is `ours` when the server said it keeps an idle
     // connection `serverSeconds`: short of the server's by a margin for the time a request takes to

@@ -24,13 +24,15 @@ namespace platform::remoting {
 // pings the gateway once to learn the client id it then sends in the DSId header of every message
 // (a later channel to the same endpoint pings with the id this process was given).
 // Certificates are always verified, against the process's trust store (the system's CAs plus the
-// installation's, platform::net::TrustStore), and redirects are not followed. A transfer that stalls longer than the
-// time-out, a call not answered in full by its deadline, a refused or failed connection, a refused certificate, an HTTP
-// status other than 200, a reply over the size limit (cut off as soon as it passes it), an error message and a reply
-// that cannot be decoded all end as a fault of the call. Connections are kept open and reused, one call at a time on
-// each, for a few seconds at most (see setIdleLimit), never long enough for the server to close one under a call. A
-// call is posted at most once: when a connection fails after the request went out, the fault says that the gateway may
-// have received it, and only the user can call again.
+// installation's, platform::net::TrustStore), and redirects are not followed. A transfer that stalls
+// longer than the time-out, a call not answered in full by its deadline, a refused or failed
+// connection, a refused certificate, an HTTP status other than 200, a reply over the size limit (cut
+// off as soon as it passes it), an error message and a reply that cannot be decoded all end as a
+// fault of the call.
+// Connections are kept open and reused, one call at a time on each, for a few seconds at most (see
+// setIdleLimit), never long enough for the server to close one under a call. A call is posted at
+// most once: when a connection fails after the request went out, the fault says that the gateway
+// may have received it, and only the user can call again.
 class HttpsChannel final : public QObject, public Channel
 {
     Q_OBJECT
