@@ -278,6 +278,11 @@ TEST(GatewayHostileClient, AClientsTlsCloseFreesItsPlaceAtOnce)
 // let go it accepts again (Qt stops accepting on EMFILE and never resumes by itself).
 TEST(GatewayHostileClient, KeepsAcceptingAfterRunningOutOfDescriptors)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime opens descriptors for its own checks; out of them, it reports type
+    // errors that are not there and stops the gateway.
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
     GatewayProcess::Options options;
     options.maxOpenFiles = 64;
     options.arguments = {u"--handshake-timeout-ms"_s, u"60000"_s};

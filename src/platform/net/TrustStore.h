@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include <QList>
 #include <QObject>
@@ -86,6 +87,7 @@ private:
     QList<QSslCertificate> m_installation;
     std::optional<QSslConfiguration> m_configuration;
     std::map<QString, QSslConfiguration> m_narrowed;
+    std::thread m_loader;
 };
 
 } // namespace platform::net
