@@ -148,7 +148,7 @@ void AmfEndpoint::resume(const std::shared_ptr<Packet>& packet)
             }
         } else {
             answerWith(errorMessage({}, {}, u"Client.Message.Encoding"_s,
-                           u"Mensaje no reconocido: %1"_s.arg(alias.isEmpty() ? element.describe().left(80) : alias))
+                           u"Mensaje no reconocido: %1"_s.arg(alias.isEmpty() ? element.describe(80) : alias))
                            .toValue(),
                 true);
         }

@@ -27,6 +27,13 @@ GatewayStore::Row rowOf(const QSqlQuery& query)
     return row;
 }
 
+// Resets a kept statement once it has been read, so that it holds no lock on the store.
+struct Finish
+{
+    QSqlQuery& query;
+    ~Finish() { query.finish(); }
+};
+
 QVariant valueIn(const GatewayStore::Row& row, const QString& name)
 {
     for (const auto& [key, value] : row) {
@@ -97,6 +104,7 @@ const std::vector<QString>& GatewayStore::depositTextFields()
 
 GatewayStore::~GatewayStore()
 {
+    m_statements.clear(); // before their connection goes
     if (m_connectionName.isEmpty())
         return;
     m_db.close();
@@ -114,12 +122,33 @@ std::optional<platform::remoting::Failure> GatewayStore::run(QSqlQuery& query)
 
 GatewayStore::Result<std::vector<GatewayStore::Row>> GatewayStore::rows(QSqlQuery& query)
 {
+    const Finish finish {query};
     if (auto failure = run(query))
         return *failure;
     std::vector<Row> out;
-    while (query.next())
-        out.push_back(rowOf(query));
+    const QSqlRecord record = query.record(); // the column names, once for all rows
+    while (query.next()) {
+        Row row;
+        row.reserve(static_cast<std::size_t>(record.count()));
+        for (int i = 0; i < record.count(); ++i)
+            row.emplace_back(record.fieldName(i), query.value(i));
+        out.push_back(std::move(row));
+    }
     return out;
+}
+
+QSqlQuery& GatewayStore::statement(const QString& sql, std::initializer_list<QVariant> values)
+{
+    std::unique_ptr<QSqlQuery>& kept = m_statements[sql];
+    if (!kept) {
+        kept = std::make_unique<QSqlQuery>(m_db);
+        kept->setForwardOnly(true);
+        kept->prepare(sql); // a statement that cannot be prepared fails when it runs, with the reason
+    }
+    int position = 0;
+    for (const QVariant& value : values)
+        kept->bindValue(position++, value);
+    return *kept;
 }
 
 bool GatewayStore::exec(const QString& sql)
@@ -227,11 +256,12 @@ std::optional<QString> GatewayStore::createSchema()
 
 GatewayStore::Result<std::optional<GatewayStore::User>> GatewayStore::findUser(const QString& coUsuar)
 {
-    QSqlQuery query(m_db);
-    query.prepare(u"SELECT st_usuar, co_usuar, fe_regist_usuar, co_sucurs, fe_expirc_clave, nb_sucurs, co_rol,"
-                  " co_banco, co_emprsa, in_tipo_usuar, nb_contct, nb_rol, in_dispositivo_autorizado, clave_sal,"
-                  " clave_hash, clave_iteraciones FROM usuario WHERE co_usuar = ?"_s);
-    query.addBindValue(coUsuar);
+    QSqlQuery& query
+        = statement(u"SELECT st_usuar, co_usuar, fe_regist_usuar, co_sucurs, fe_expirc_clave, nb_sucurs, co_rol,"
+                    " co_banco, co_emprsa, in_tipo_usuar, nb_contct, nb_rol, in_dispositivo_autorizado, clave_sal,"
+                    " clave_hash, clave_iteraciones FROM usuario WHERE co_usuar = ?"_s,
+            {coUsuar});
+    const Finish finish {query};
     if (auto failure = run(query))
         return *failure;
     if (!query.next())
@@ -254,9 +284,8 @@ GatewayStore::Result<std::optional<GatewayStore::User>> GatewayStore::findUser(c
 
 GatewayStore::Result<bool> GatewayStore::hasActiveSession(const QString& coUsuar, qint64 nowMs, qint64 ttlMs)
 {
-    QSqlQuery query(m_db);
-    query.prepare(u"SELECT inicio_ms FROM sesion WHERE co_usuar = ?"_s);
-    query.addBindValue(coUsuar);
+    QSqlQuery& query = statement(u"SELECT inicio_ms FROM sesion WHERE co_usuar = ?"_s, {coUsuar});
+    const Finish finish {query};
     if (auto failure = run(query))
         return *failure;
     if (!query.next())
@@ -269,11 +298,9 @@ std::optional<QString> GatewayStore::openSession(const QString& coUsuar, qint64 
     QByteArray raw(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), 4);
     const QString token = QString::fromLatin1(raw.toHex());
-    QSqlQuery query(m_db);
-    query.prepare(u"INSERT OR REPLACE INTO sesion (co_usuar, token, inicio_ms) VALUES (?, ?, ?)"_s);
-    query.addBindValue(coUsuar);
-    query.addBindValue(token);
-    query.addBindValue(nowMs);
+    QSqlQuery& query = statement(
+        u"INSERT OR REPLACE INTO sesion (co_usuar, token, inicio_ms) VALUES (?, ?, ?)"_s, {coUsuar, token, nowMs});
+    const Finish finish {query};
     if (!query.exec()) {
         m_lastError = query.lastError().text();
         return std::nullopt;
@@ -283,9 +310,8 @@ std::optional<QString> GatewayStore::openSession(const QString& coUsuar, qint64 
 
 GatewayStore::Result<bool> GatewayStore::closeSession(const QString& coUsuar)
 {
-    QSqlQuery query(m_db);
-    query.prepare(u"DELETE FROM sesion WHERE co_usuar = ?"_s);
-    query.addBindValue(coUsuar);
+    QSqlQuery& query = statement(u"DELETE FROM sesion WHERE co_usuar = ?"_s, {coUsuar});
+    const Finish finish {query};
     if (auto failure = run(query))
         return *failure;
     return query.numRowsAffected() > 0;
@@ -298,23 +324,21 @@ void GatewayStore::closeAllSessions()
 
 GatewayStore::Result<std::vector<GatewayStore::Row>> GatewayStore::branches(const QString& coEmprsa)
 {
-    QSqlQuery query(m_db);
-    query.prepare(u"SELECT in_tipo_captra, co_usuar, in_relacn_cheq, co_sucurs, fe_regist_usuar, nb_sucurs,"
-                  " fe_creacn_sucurs, tx_escaner, co_emprsa, in_aprobc_automt, co_escaner, nu_rif_sucurs"
-                  " FROM sucursal WHERE co_emprsa = ? ORDER BY co_sucurs"_s);
-    query.addBindValue(coEmprsa);
-    return rows(query);
+    return rows(statement(u"SELECT in_tipo_captra, co_usuar, in_relacn_cheq, co_sucurs, fe_regist_usuar, nb_sucurs,"
+                          " fe_creacn_sucurs, tx_escaner, co_emprsa, in_aprobc_automt, co_escaner, nu_rif_sucurs"
+                          " FROM sucursal WHERE co_emprsa = ? ORDER BY co_sucurs"_s,
+        {coEmprsa}));
 }
 
 GatewayStore::Result<std::optional<GatewayStore::Row>> GatewayStore::branch(
     const QString& coEmprsa, const QString& coSucurs)
 {
-    QSqlQuery query(m_db);
-    query.prepare(u"SELECT in_tipo_captra, co_usuar, in_relacn_cheq, co_sucurs, fe_regist_usuar, nb_sucurs,"
-                  " fe_creacn_sucurs, tx_escaner, co_emprsa, in_aprobc_automt, co_escaner, nu_rif_sucurs"
-                  " FROM sucursal WHERE co_emprsa = ? AND co_sucurs = ?"_s);
-    query.addBindValue(coEmprsa);
-    query.addBindValue(coSucurs);
+    QSqlQuery& query
+        = statement(u"SELECT in_tipo_captra, co_usuar, in_relacn_cheq, co_sucurs, fe_regist_usuar, nb_sucurs,"
+                    " fe_creacn_sucurs, tx_escaner, co_emprsa, in_aprobc_automt, co_escaner, nu_rif_sucurs"
+                    " FROM sucursal WHERE co_emprsa = ? AND co_sucurs = ?"_s,
+            {coEmprsa, coSucurs});
+    const Finish finish {query};
     if (auto failure = run(query))
         return *failure;
     if (!query.next())
@@ -325,24 +349,19 @@ GatewayStore::Result<std::optional<GatewayStore::Row>> GatewayStore::branch(
 GatewayStore::Result<std::vector<GatewayStore::Row>> GatewayStore::accounts(
     const QString& coBanco, const QString& coEmprsa, const QString& coSucurs)
 {
-    QSqlQuery query(m_db);
-    query.prepare(u"SELECT tx_alias_cta_depost, co_banco, st_cta_depost, co_emprsa, nu_cta_depost, co_sucurs"
-                  " FROM cuenta_deposito WHERE co_banco = ? AND co_emprsa = ? AND co_sucurs = ?"
-                  " ORDER BY nu_cta_depost"_s);
-    query.addBindValue(coBanco);
-    query.addBindValue(coEmprsa);
-    query.addBindValue(coSucurs);
-    return rows(query);
+    return rows(statement(u"SELECT tx_alias_cta_depost, co_banco, st_cta_depost, co_emprsa, nu_cta_depost, co_sucurs"
+                          " FROM cuenta_deposito WHERE co_banco = ? AND co_emprsa = ? AND co_sucurs = ?"
+                          " ORDER BY nu_cta_depost"_s,
+        {coBanco, coEmprsa, coSucurs}));
 }
 
 GatewayStore::Result<bool> GatewayStore::accountExists(
     const QString& coBanco, const QString& coEmprsa, const QString& nuCtaDepost)
 {
-    QSqlQuery query(m_db);
-    query.prepare(u"SELECT 1 FROM cuenta_deposito WHERE co_banco = ? AND co_emprsa = ? AND nu_cta_depost = ?"_s);
-    query.addBindValue(coBanco);
-    query.addBindValue(coEmprsa);
-    query.addBindValue(nuCtaDepost);
+    QSqlQuery& query
+        = statement(u"SELECT 1 FROM cuenta_deposito WHERE co_banco = ? AND co_emprsa = ? AND nu_cta_depost = ?"_s,
+            {coBanco, coEmprsa, nuCtaDepost});
+    const Finish finish {query};
     if (auto failure = run(query))
         return *failure;
     return query.next();

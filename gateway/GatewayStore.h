@@ -1,6 +1,9 @@
 #pragma once
 
+#include <initializer_list>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -91,7 +94,12 @@ private:
     std::optional<qint64> insert(const QString& table, const Row& before, const std::vector<QString>& fields,
         const Row& texts, const Row& after);
 
+    // A statement prepared once and kept for the store's life, its values bound by position on each
+    // use: preparing costs more than running one of the small reads. Finish it once read.
+    QSqlQuery& statement(const QString& sql, std::initializer_list<QVariant> values);
+
     QSqlDatabase m_db;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
     QString m_connectionName;
     QString m_lastError;
 };

@@ -10,7 +10,9 @@
 #include "platform/model/Value.h"
 
 // The state of the open deposit for the app's run: one process-wide key/value store that every
-// screen reaches through getInstance(). Nothing in it is written to the device.
+// screen reaches through getInstance(). Nothing in it is written to the device. The open deposit's
+// number, count and total ("nroSeqDeposito", "cantCheques", "totMonto") are written by OpenDeposit
+// alone.
 class ParameterManager final
 {
 public:

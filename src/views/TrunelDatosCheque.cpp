@@ -5,10 +5,13 @@
 #include <QEvent>
 #include <QRegularExpressionValidator>
 
-#include "Trunel.h"
+#include "AppSettings.h"
+#include "Logging.h"
 #include "platform/ui/ApplicationServices.h"
 #include "services/ParameterManager.h"
 #include "services/cheques/Cheques.h"
+#include "services/session/OpenDeposit.h"
+#include "services/session/UserSession.h"
 #include "valueObjects/VOCheques.h"
 #include "valueObjects/VOCuentaDeposito.h"
 #include "views/TrunelGetCheque.h"
@@ -37,7 +40,7 @@ template <std::size_t N> std::optional<QChar> checkDigit(QStringView digits, con
 
 bool isBanco0381()
 {
-    return Trunel::BANCO == u"0381";
+    return AppSettings::BANCO == u"0381";
 }
 
 void hideAndShow(QWidget* hide, QWidget* show)
@@ -138,6 +141,9 @@ void TrunelDatosCheque::init()
         chbDeposito->setEnabled(false);
         lbReinicia->setVisible(false);
     }
+    // The cheque the capture screen found already on file: it was counted once, and the user is told here.
+    if (const auto notice = OpenDeposit::of(application()).takeNotice())
+        msj(*notice);
 }
 
 // The data object arrives after construction, so the list is filled when the screen shows (once:
@@ -182,10 +188,7 @@ void TrunelDatosCheque::changeDeposito()
 
 void TrunelDatosCheque::reiniciaDeposito()
 {
-    ParameterManager& store = ParameterManager::getInstance();
-    store.setParameter(QStringLiteral("nroSeqDeposito"), 0);
-    store.setParameter(QStringLiteral("cantCheques"), 1);
-    store.setParameter(QStringLiteral("totMonto"), 0);
+    OpenDeposit::of(application()).startNew();
     hideAndShow(lbReinicia, chbDeposito);
 }
 
@@ -264,11 +267,8 @@ void TrunelDatosCheque::clickSiguiente()
     }
     const Value datos = datosCheque();
     services().reclaimMemory();
-    if (!chbDeposito->isChecked()) {
-        store.setParameter(QStringLiteral("nroSeqDeposito"), 0);
-        store.setParameter(QStringLiteral("cantCheques"), 1);
-        store.setParameter(QStringLiteral("totMonto"), 0);
-    }
+    if (!chbDeposito->isChecked())
+        OpenDeposit::of(application()).startNew();
     m_datosChequeSiguiente = datos;
     auto probe = std::make_shared<valueObjects::VOCheques>();
     probe->set_co_banco(cuenta.mid(0, 4));
@@ -294,8 +294,11 @@ void TrunelDatosCheque::validaCheque(const std::shared_ptr<valueObjects::VOChequ
 // Only a Boolean false clears the cheque: whatever else the gateway says, it could not vouch for it.
 void TrunelDatosCheque::validaChequeResult_resultHandler(const platform::remoting::ResultEvent& event)
 {
-    if (!isActive())
-        return; // a later press's cheque went on already
+    if (!isActive()) {
+        // A later press's cheque went on already, or the user signed out meanwhile.
+        qCDebug(lcScreens) << "a cheque check for a screen no longer active: nothing changes";
+        return;
+    }
     if (event.result.isBool() && !event.result.toBool()) {
         pushView<TrunelGetCheque>(m_datosChequeSiguiente);
         return;
@@ -303,8 +306,9 @@ void TrunelDatosCheque::validaChequeResult_resultHandler(const platform::remotin
     msj(QStringLiteral("Cheque existe en Base de Datos. Serial: ") + m_datosChequeSiguiente.get(u"serial").toText());
 }
 
-void TrunelDatosCheque::validaChequeResult_faultHandler(const platform::remoting::FaultEvent&)
+void TrunelDatosCheque::validaChequeResult_faultHandler(const platform::remoting::FaultEvent& event)
 {
+    qCWarning(lcScreens).noquote() << "the cheque could not be checked:" << faultForLog(event.fault);
     if (isActive())
         msj(QStringLiteral("No se pudo verificar el cheque en la Base de Datos. Intente de nuevo."));
 }
@@ -365,5 +369,5 @@ void TrunelDatosCheque::backKey()
             services().reclaimMemory();
         return;
     }
-    signOut(QStringLiteral("Cerrando Aplicación..."));
+    signOut(UserSession::backKeyText);
 }

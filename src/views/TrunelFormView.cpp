@@ -5,9 +5,9 @@
 #include "comp/CustomPopComponent.h"
 #include "platform/ui/ApplicationServices.h"
 #include "platform/ui/Stage.h"
+#include "services/session/UserSession.h"
 #include "skins/Assets.h"
 #include "skins/SkinButtonSiguiente.h"
-#include "views/SignOutWatcher.h"
 
 TrunelFormView::TrunelFormView(platform::ui::ViewNavigator& navigator)
     : View(navigator)
@@ -51,7 +51,7 @@ void TrunelFormView::init()
 {
     m_keyDown = connect(
         &services(), &platform::ui::ApplicationServices::keyDown, this, &TrunelFormView::keyDown, Qt::UniqueConnection);
-    SignOutWatcher::of(application()).watch(datosUsuario());
+    UserSession::of(application()).signedIn(datosUsuario());
     frames().callLater(this, [this] { rotar(); });
 }
 
@@ -119,7 +119,7 @@ platform::ui::SpinnerList* TrunelFormView::addSpinner(
 
 void TrunelFormView::signOut(const QString& text)
 {
-    SignOutWatcher::of(application()).signOut(text);
+    UserSession::of(application()).signOut(text);
 }
 
 void TrunelFormView::msj(const QString& text)

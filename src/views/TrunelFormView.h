@@ -13,7 +13,7 @@ class CustomPopComponent;
 
 // What the branch and cheque-data screens share: their framed form centred on the longer side of
 // the screen in landscape, the back key while they are the active screen, and the sign-out (by the
-// back key, and after a long idle stretch through the application's SignOutWatcher).
+// back key, and after a long idle stretch through the application's UserSession).
 //
 // A screen builds its form inside skGgrupo->contentGroup(), connects activated to its own init,
 // which starts with TrunelFormView::init(), and says in backKey() what the back key does.

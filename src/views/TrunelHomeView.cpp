@@ -7,7 +7,8 @@
 #include <QLineEdit>
 #include <QUrl>
 
-#include "Trunel.h"
+#include "AppSettings.h"
+#include "Logging.h"
 #include "com/crypto/AES.h"
 #include "comp/CustomPopComponent.h"
 #include "platform/device/NetworkInterfaces.h"
@@ -25,6 +26,8 @@
 #include "services/ParameterManager.h"
 #include "services/cuentadeposito/CuentaDeposito.h"
 #include "services/mylogin/MyLogin.h"
+#include "services/session/OpenDeposit.h"
+#include "services/session/UserSession.h"
 #include "services/sucursal/Sucursal.h"
 #include "skins/Assets.h"
 #include "skins/SkinButtonSiguiente.h"
@@ -99,7 +102,7 @@ std::optional<std::size_t> listLength(const Value& reply)
 
 TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
     : View(navigator)
-    , m_datosUsuario(Value::object())
+    , m_datosUsuario(UserSession::of(navigator.application()).datosUsuario())
     , myLogin(std::make_unique<MyLogin>())
     , sucursal(std::make_unique<Sucursal>())
     , cuentaDeposito(std::make_unique<CuentaDeposito>())
@@ -172,16 +175,22 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
 
     authenticateUserResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { authenticateUserResult_resultHandler(e); });
-    authenticateUserResult.onFault().subscribe(
-        [this](const platform::remoting::FaultEvent&) { ready(signInFailedMessage, false); });
+    authenticateUserResult.onFault().subscribe([this](const platform::remoting::FaultEvent& e) {
+        logFault(u"the sign-in", e);
+        ready(signInFailedMessage, false);
+    });
     getSucursalEmpresaResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { getSucursalEmpresaResult_resultHandler(e); });
-    getSucursalEmpresaResult.onFault().subscribe(
-        [this](const platform::remoting::FaultEvent&) { ready(branchFailedMessage, false); });
+    getSucursalEmpresaResult.onFault().subscribe([this](const platform::remoting::FaultEvent& e) {
+        logFault(u"the branch list", e);
+        ready(branchFailedMessage, false);
+    });
     getDetalleSucursalResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { getDetalleSucursalResult_resultHandler(e); });
-    getDetalleSucursalResult.onFault().subscribe(
-        [this](const platform::remoting::FaultEvent&) { ready(branchFailedMessage, false); });
+    getDetalleSucursalResult.onFault().subscribe([this](const platform::remoting::FaultEvent& e) {
+        logFault(u"the branch detail", e);
+        ready(branchFailedMessage, false);
+    });
     getCuentaDepositoBancoEmpresaResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { getCuentaDepositoBancoEmpresaResult_resultHandler(e); });
     getCuentaDepositoBancoEmpresaResult.onFault().subscribe(
@@ -218,7 +227,7 @@ void TrunelHomeView::init()
     m_keyListener = connect(&services(), &platform::ui::ApplicationServices::keyDown, this, &TrunelHomeView::keyDown);
     // Earlier monitors are not stopped: they go on watching for as long as the screen lives.
     m_monitor
-        = platform::device::ReachabilityMonitor::create(services().devices(), QUrl(Trunel::URL_MONITOR)).release();
+        = platform::device::ReachabilityMonitor::create(services().devices(), QUrl(AppSettings::URL_MONITOR)).release();
     m_monitor->setParent(this);
     connect(m_monitor, &platform::device::ReachabilityMonitor::status, this, &TrunelHomeView::announceStatus);
     m_monitor->start();
@@ -289,7 +298,7 @@ void TrunelHomeView::announceStatus(bool available)
 
 void TrunelHomeView::mireltURL()
 {
-    services().openUrl(QUrl(Trunel::URL_MIRELT), u"_blank"_s);
+    services().openUrl(QUrl(AppSettings::URL_MIRELT), u"_blank"_s);
 }
 
 void TrunelHomeView::keyDown(const platform::ui::KeyDownEvent& /*event*/) { }
@@ -304,11 +313,14 @@ void TrunelHomeView::clickSiguiente()
     biLogin->show();
     biLogin->raise();
     setEnabled(false);
-    const QString usuario = txUsuario->text();
-    const QString clave = txClave->text();
-    const QString usuarioCifrado = AES::encrypt(usuario, Trunel::FRASE_CLAVE, AES::BIT_KEY_256);
-    const QString claveCifrada = AES::encrypt(clave, Trunel::FRASE_CLAVE, AES::BIT_KEY_256);
-    authenticateUser(usuarioCifrado, claveCifrada, Trunel::BANCO);
+    // A sign-in the gateway accepted before and the app did not go on with is closed first.
+    UserSession::of(application()).signIn(this, [this] {
+        const QString usuario = txUsuario->text();
+        const QString clave = txClave->text();
+        const QString usuarioCifrado = AES::encrypt(usuario, AppSettings::FRASE_CLAVE, AES::BIT_KEY_256);
+        const QString claveCifrada = AES::encrypt(clave, AppSettings::FRASE_CLAVE, AES::BIT_KEY_256);
+        authenticateUser(usuarioCifrado, claveCifrada, AppSettings::BANCO);
+    });
 }
 
 void TrunelHomeView::authenticateUser(const QString& usuario, const QString& clave, const QString& banco)
@@ -329,7 +341,7 @@ void TrunelHomeView::getDetalleSucursal(const Value& coEmprsa, const Value& coSu
 void TrunelHomeView::getCuentaDeposito()
 {
     getCuentaDepositoBancoEmpresaResult.setToken(cuentaDeposito->getCuentaDepositoBancoEmpresa(
-        Trunel::BANCO, userText(u"co_emprsa"), userText(u"co_sucurs"), Value(u"0"_s)));
+        AppSettings::BANCO, userText(u"co_emprsa"), userText(u"co_sucurs"), Value(u"0"_s)));
 }
 
 void TrunelHomeView::authenticateUserResult_resultHandler(const platform::remoting::ResultEvent& event)
@@ -348,6 +360,7 @@ void TrunelHomeView::authenticateUserResult_resultHandler(const platform::remoti
         ready(refusalMessage(*code), true);
         return;
     }
+    UserSession::of(application()).accepted(txUsuario->text());
     setUserKey(u"fe_regist_usuar"_s, optionalText(usuario->fe_regist_usuar()));
     setUserKey(u"co_emprsa"_s, optionalText(usuario->co_emprsa()));
     setUserKey(u"co_sucurs"_s, optionalText(usuario->co_sucurs()));
@@ -360,11 +373,8 @@ void TrunelHomeView::usuarioValidoSeguir(const Value& /*token*/, const VOUsuario
         ready(noExpiryMessage, false);
         return;
     }
-    ParameterManager& store = ParameterManager::getInstance();
-    store.setParameter(u"nroSeqDeposito"_s, Value(0));
-    store.setParameter(u"cantCheques"_s, Value(1));
-    store.setParameter(u"totMonto"_s, Value(0));
-    store.setParameter(u"depUnico"_s, Value(false));
+    OpenDeposit::of(application()).startNew();
+    ParameterManager::getInstance().setParameter(u"depUnico"_s, Value(false));
     setUserKey(u"tipo_usuar"_s, optionalText(usuario.in_tipo_usuar()));
     if (usuario.in_tipo_usuar() == u"M"_s)
         getSucursalEmpresa(userText(u"co_emprsa"), Value(u"0"_s));
@@ -389,11 +399,15 @@ void TrunelHomeView::getCuentaDepositoBancoEmpresaResult_resultHandler(const pla
         {u"cuentas"_s, accountsFailedMessage, u"No tiene Cuenta de Depósito Asociada"_s}, event.result);
 }
 
-void TrunelHomeView::getCuentaDepositoBancoEmpresaResult_faultHandler(const platform::remoting::FaultEvent& /*event*/)
+void TrunelHomeView::getCuentaDepositoBancoEmpresaResult_faultHandler(const platform::remoting::FaultEvent& event)
 {
-    message(accountsFailedMessage);
-    biLogin->hide();
-    setEnabled(true);
+    logFault(u"the deposit-account list", event);
+    ready(accountsFailedMessage, false);
+}
+
+void TrunelHomeView::logFault(QStringView what, const platform::remoting::FaultEvent& event)
+{
+    qCWarning(lcSession).noquote() << what << "failed:" << faultForLog(event.fault);
 }
 
 // The last reply of either road: a list of the user's branches or of the branch's deposit accounts.
@@ -411,17 +425,21 @@ template <typename Next> void TrunelHomeView::handOver(const ListReply& reply, c
     biLogin->hide();
     setEnabled(true);
     setUserKey(u"usuario"_s, txUsuario->text());
-    setUserKey(u"banco"_s, Trunel::BANCO);
+    setUserKey(u"banco"_s, AppSettings::BANCO);
     setUserKey(reply.key, list);
     setUserKey(u"macAddress"_s, optionalText(m_macAddress));
     skGrupo->hide();
     txUsuario->hide();
     txClave->hide();
+    UserSession::of(application()).signedIn(m_datosUsuario);
     navigator().pushView<Next>(m_datosUsuario);
 }
 
+// The gateway is told at once when it had accepted the sign-in: the next try is not "sesión activa".
 void TrunelHomeView::ready(const QString& text, bool emptyInputs)
 {
+    UserSession::of(application()).abandonSignIn();
+    qCInfo(lcSession).noquote() << "back to the sign-in inputs:" << text;
     biLogin->hide();
     setEnabled(true);
     message(text);

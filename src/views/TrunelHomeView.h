@@ -104,6 +104,7 @@ private:
 
     // Back to input after a refusal or a failure: the indicator hidden, the screen enabled, the message shown.
     void ready(const QString& message, bool emptyInputs);
+    static void logFault(QStringView what, const platform::remoting::FaultEvent& event);
     void message(const QString& text);
     void setUserKey(const QString& key, platform::model::Value value);
     [[nodiscard]] QString userText(QStringView key) const;

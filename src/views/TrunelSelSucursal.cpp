@@ -1,9 +1,12 @@
 #include "views/TrunelSelSucursal.h"
 
-#include "Trunel.h"
+#include "AppSettings.h"
+#include "Logging.h"
 #include "platform/ui/ApplicationServices.h"
 #include "services/ParameterManager.h"
 #include "services/cuentadeposito/CuentaDeposito.h"
+#include "services/session/OpenDeposit.h"
+#include "services/session/UserSession.h"
 #include "valueObjects/VOSucursal.h"
 #include "views/TrunelDatosCheque.h"
 
@@ -100,32 +103,35 @@ void TrunelSelSucursal::getCuentaDeposito()
     datos->insert(QStringLiteral("co_sucurs"), textOrNull(branch->co_sucurs()));
     ParameterManager::getInstance().setParameter(
         QStringLiteral("in_aprobc_automt"), textOrNull(branch->in_aprobc_automt()));
-    getCuentaDepositoBancoEmpresaResult.setToken(cuentaDeposito->getCuentaDepositoBancoEmpresa(
-        Trunel::BANCO, datos->value(u"co_emprsa").toText(), datos->value(u"co_sucurs").toText(), QStringLiteral("0")));
+    getCuentaDepositoBancoEmpresaResult.setToken(cuentaDeposito->getCuentaDepositoBancoEmpresa(AppSettings::BANCO,
+        datos->value(u"co_emprsa").toText(), datos->value(u"co_sucurs").toText(), QStringLiteral("0")));
 }
 
 void TrunelSelSucursal::getCuentaDepositoBancoEmpresaResult_resultHandler(const platform::remoting::ResultEvent& event)
 {
+    if (!isActive()) {
+        // A late reply for a screen already left, or after a sign-out, changes nothing.
+        qCDebug(lcScreens) << "deposit accounts for a screen no longer active: nothing changes";
+        return;
+    }
     infoL->setVisible(false);
     infoL->setText(QString());
-    if (!isActive())
-        return; // a late reply for a screen already left changes nothing
     const auto cuentas = event.result.asCollection();
     if (!cuentas || cuentas->empty()) {
         msj(QStringLiteral("No tiene Cuenta de Depósito Asociada a la sucursal"));
         return;
     }
     datosUsuario().asObject()->insert(QStringLiteral("cuentas"), event.result);
-    ParameterManager& store = ParameterManager::getInstance();
-    store.setParameter(QStringLiteral("nroSeqDeposito"), 0);
-    store.setParameter(QStringLiteral("cantCheques"), 1);
-    store.setParameter(QStringLiteral("totMonto"), 0);
-    store.setParameter(QStringLiteral("depUnico"), false);
+    OpenDeposit::of(application()).startNew();
+    ParameterManager::getInstance().setParameter(QStringLiteral("depUnico"), false);
     pushView<TrunelDatosCheque>(datosUsuario());
 }
 
-void TrunelSelSucursal::getCuentaDepositoBancoEmpresaResult_faultHandler(const platform::remoting::FaultEvent&)
+void TrunelSelSucursal::getCuentaDepositoBancoEmpresaResult_faultHandler(const platform::remoting::FaultEvent& event)
 {
+    qCWarning(lcScreens).noquote() << "the branch's deposit accounts could not be loaded:" << faultForLog(event.fault);
+    if (!isActive())
+        return;
     infoL->setVisible(false);
     infoL->setText(QString());
     msj(QStringLiteral("Error cargando Cuentas de Depósito"));
@@ -133,5 +139,5 @@ void TrunelSelSucursal::getCuentaDepositoBancoEmpresaResult_faultHandler(const p
 
 void TrunelSelSucursal::backKey()
 {
-    signOut(QStringLiteral("Cerrando Aplicación..."));
+    signOut(UserSession::backKeyText);
 }

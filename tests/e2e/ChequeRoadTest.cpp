@@ -14,6 +14,8 @@
 #include "platform/device/SyntheticCamera.h"
 #include "platform/ui/Button.h"
 #include "services/ParameterManager.h"
+#include "services/session/OpenDeposit.h"
+#include "support/CaptureControls.h"
 #include "support/StandInGateway.h"
 #include "support/UiHarness.h"
 #include "views/TrunelDatosCheque.h"
@@ -84,23 +86,22 @@ protected:
     void captureBothSides(TrunelGetCheque* s)
     {
         for (int side = 0; side < 2; ++side) {
-            tap(s->imgEnfocar);
+            tap(ui(s).imgEnfocar);
             shell.stepFrames(1);
             ASSERT_NE(camera, nullptr);
             ASSERT_TRUE(camera->deliverFrame());
-            tap(s->imgTomar);
-            tap(s->btn_X1); // a little trimming
-            tap(s->btn_Y2);
-            tap(s->imgCortar);
+            tap(ui(s).imgTomar);
+            tap(ui(s).btn_X1); // a little trimming
+            tap(ui(s).btn_Y2);
+            tap(ui(s).imgCortar);
         }
-        ASSERT_TRUE(s->btnGuardar->isVisible());
+        ASSERT_TRUE(ui(s).btnGuardar->isVisible());
     }
 
-    static bool sent(TrunelGetCheque* s)
+    bool sent(TrunelGetCheque* s)
     {
-        QPointer<TrunelGetCheque> screen(s);
-        tap(s->btnGuardar);
-        return QTest::qWaitFor([&] { return !screen || !screen->sending(); }, 15'000);
+        tap(ui(s).btnGuardar);
+        return QTest::qWaitFor([&] { return !OpenDeposit::of(*shell.app).sending(); }, 15'000);
     }
 
     TrunelGetCheque* typeCheque(TrunelDatosCheque* d, const Cheque& c)
@@ -159,8 +160,8 @@ TEST_F(ChequeRoadTest, AManagerSendsThreeChequesIntoOneDepositAndSignsOut)
         QStringLiteral("guardaCheque"), QStringLiteral("Server.Processing"), QStringLiteral("Disco lleno"));
     ASSERT_TRUE(sent(capture));
     ASSERT_EQ(shell.app->navigator().activeView(), capture);
-    EXPECT_EQ(capture->lbMsj->text(), QStringLiteral("Error Guardando Cheque: Disco lleno"));
-    EXPECT_TRUE(capture->btnGuardar->isVisible());
+    EXPECT_EQ(ui(capture).lbMsj->text(), QStringLiteral("Error Guardando Cheque: Disco lleno"));
+    EXPECT_TRUE(ui(capture).btnGuardar->isVisible());
     gw.server().clearScripts();
     ASSERT_TRUE(sent(capture));
 
@@ -173,7 +174,7 @@ TEST_F(ChequeRoadTest, AManagerSendsThreeChequesIntoOneDepositAndSignsOut)
     captureBothSides(capture);
     ASSERT_TRUE(sent(capture));
     ASSERT_EQ(shell.app->navigator().activeView(), capture);
-    EXPECT_EQ(capture->lbMsj->text(), QStringLiteral("Actualización Exitosa"));
+    EXPECT_EQ(ui(capture).lbMsj->text(), QStringLiteral("Actualización Exitosa"));
 
     // Sign-out with the back key: capture, cheque data, branch.
     QTest::keyClick(capture, Qt::Key_Back);

@@ -132,6 +132,7 @@ EntityMetadata::FieldValidity* EntityMetadata::validity(std::size_t field)
     if (!m_validity) {
         const std::size_t count = m_tables->validatedFields.size();
         m_validity = std::make_unique<FieldValidity[]>(count);
+        _instance->m_validityRead = true;
         for (std::size_t s = 0; s < count; ++s) {
             const std::size_t checked = m_tables->validatedFields[s];
             RecordBase* record = _instance;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/model/EntityTables.h"
+#include "platform/model/RecordArena.h"
 #include "platform/model/RecordBase.h"
 #include "platform/model/RecordClass.h"
 
@@ -38,7 +39,8 @@ private:
     {
         Kind()
             : recordClass {Super::entityName(), Super::fieldSpecs(),
-                [] { return std::shared_ptr<RecordBase>(PublicRecord::create()); }}
+                [] { return std::shared_ptr<RecordBase>(PublicRecord::create()); },
+                [](RecordArena& arena) { return std::shared_ptr<RecordBase>(arena.make<Self>()); }}
             , tables(recordClass, Super::MetadataType::collectionBases())
         {
             Super::initRemoteClassAliasSingle(recordClass);

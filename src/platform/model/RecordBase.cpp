@@ -57,7 +57,7 @@ std::span<const PropertyWatcher> RecordBase::watchers() const
     return m_tables->watchers;
 }
 
-Result<void> RecordBase::writeField(std::size_t index, const Value& value)
+template <typename V> Result<void> RecordBase::write(std::size_t index, V&& value)
 {
     const FieldKind kind = m_class->fields[index].kind;
     Value& held = m_values[index];
@@ -71,7 +71,7 @@ Result<void> RecordBase::writeField(std::size_t index, const Value& value)
         if (!m_changes.empty())
             announce(index, value);
         else
-            held = value;
+            held = std::forward<V>(value);
         return {}; // no watcher
     case FieldKind::Text:
         if (const QString* text = value.textIf()) {
@@ -95,12 +95,22 @@ Result<void> RecordBase::writeField(std::size_t index, const Value& value)
         break;
     }
     // The common path of a decoded reply: nobody listens yet and nothing has been computed.
-    if (m_changes.empty() && (!m_model || !m_model->m_validity)) {
-        held = value;
+    if (m_changes.empty() && !m_validityRead) {
+        held = std::forward<V>(value);
         return {};
     }
     store(index, value);
     return {};
+}
+
+Result<void> RecordBase::writeField(std::size_t index, const Value& value)
+{
+    return write(index, value);
+}
+
+Result<void> RecordBase::writeField(std::size_t index, Value&& value)
+{
+    return write(index, std::move(value));
 }
 
 Result<void> RecordBase::writeCollection(std::size_t index, const Value& value)

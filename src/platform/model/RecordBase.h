@@ -47,6 +47,22 @@ public:
     // Stores through the field's write rule, announcing a real change. Fails with the reason when the
     // field refuses the value (the collection field refuses what is not a list); never throws.
     Result<void> writeField(std::size_t index, const Value& value);
+    // The same, taking the value when it is stored (a decoded reply's members).
+    Result<void> writeField(std::size_t index, Value&& value);
+    // The decoder's short way for the common member, a text for a text or untyped field that is still
+    // null while nobody listens to the record and its validity was never read: stores it, taking it,
+    // exactly as writeField would. False, with nothing done, in every other case.
+    bool fillWithText(std::size_t index, QString& text)
+    {
+        const FieldKind kind = m_class->fields[index].kind;
+        Value& held = m_values[index];
+        if ((kind != FieldKind::Text && kind != FieldKind::Untyped) || !held.isNull() || m_validityRead
+            || !m_changes.empty())
+            return false;
+        std::destroy_at(&held); // null: nothing to let go of
+        std::construct_at(&held, std::move(text));
+        return true;
+    }
 
     // Every change event of the record's fields.
     Listeners<PropertyChangeEvent>& changes() { return m_changes; }
@@ -102,6 +118,7 @@ private:
     // The watcher's listener of a validated field (`setterListener<P>`). newValue is the change's new
     // value, or null when a held list announced a change of its content.
     void setterListener(std::size_t field, const Value* newValue);
+    template <typename V> Result<void> write(std::size_t index, V&& value);
     Result<void> writeCollection(std::size_t index, const Value& value);
     // Store a real change, announce it and run the field's watcher.
     void store(std::size_t index, const Value& next);
@@ -134,6 +151,7 @@ private:
     List _validationFailureMessages;
     bool _cacheInitialized_isValid = false;
     bool _isValid = false;
+    bool m_validityRead = false; // the metadata keeps validity state: every write takes the full path
 };
 
 } // namespace platform::model

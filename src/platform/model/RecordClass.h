@@ -10,11 +10,12 @@
 namespace platform::model {
 
 class RecordBase;
+class RecordArena;
 
 enum class FieldKind : std::uint8_t {
-    Text,       // a text or null
-    Untyped,    // any value or null
-    Number,     // a 64-bit real, starts at 0
+    Text, // a text or null
+    Untyped, // any value or null
+    Number, // a 64-bit real, starts at 0
     Collection, // an observable list of records, or null
 };
 
@@ -31,6 +32,8 @@ struct RecordClass
     QString alias;
     std::vector<FieldSpec> fields;
     std::function<std::shared_ptr<RecordBase>()> create;
+    // The same record, made in a decoder's arena; null for a class that has no such way.
+    std::shared_ptr<RecordBase> (*createIn)(RecordArena&) = nullptr;
 
     [[nodiscard]] int indexOf(QStringView name) const
     {

@@ -1,5 +1,6 @@
 #include "platform/model/Value.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -217,57 +218,94 @@ bool Value::same(const Value& a, const Value& b)
 
 QString Value::describe() const
 {
+    return describe(std::numeric_limits<qsizetype>::max());
+}
+
+QString Value::describe(qsizetype atMost) const
+{
+    QString out;
+    describeInto(out, atMost);
+    if (out.size() > atMost)
+        out.truncate(atMost);
+    return out;
+}
+
+void Value::describeInto(QString& out, qsizetype atMost) const
+{
+    if (out.size() >= atMost)
+        return;
     switch (kind()) {
     case Kind::Undefined:
-        return QStringLiteral("undefined");
+        out += QStringLiteral("undefined");
+        return;
     case Kind::Null:
-        return QStringLiteral("null");
+        out += QStringLiteral("null");
+        return;
     case Kind::Boolean:
-        return toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        out += toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        return;
     case Kind::Number:
-        return QString::number(toNumber(), 'g', 17);
+        out += QString::number(toNumber(), 'g', 17);
+        return;
     case Kind::Text:
-        return u'"' + toText() + u'"';
+        out += u'"' + toText().left(atMost - out.size()) + u'"';
+        return;
     case Kind::Date:
-        return QStringLiteral("date(%1)").arg(toDate(), 0, 'f', 0);
+        out += QStringLiteral("date(%1)").arg(toDate(), 0, 'f', 0);
+        return;
     case Kind::Bytes:
-        return QStringLiteral("bytes[%1]").arg(asBytes()->size());
+        out += QStringLiteral("bytes[%1]").arg(asBytes()->size());
+        return;
     case Kind::Object: {
         const auto object = asObject();
-        QString out = object->alias().isEmpty() ? QStringLiteral("{") : object->alias() + u'{';
+        out += object->alias().isEmpty() ? QStringLiteral("{") : object->alias() + u'{';
         bool first = true;
         for (const auto& [key, value] : object->members()) {
+            if (out.size() >= atMost)
+                return;
             if (!first)
                 out += QStringLiteral(", ");
             first = false;
-            out += key + QStringLiteral(": ") + value.describe();
+            out += key + QStringLiteral(": ");
+            value.describeInto(out, atMost);
         }
-        return out + u'}';
+        out += u'}';
+        return;
     }
     case Kind::List: {
-        QString out = QStringLiteral("[");
+        out += QStringLiteral("[");
         bool first = true;
         for (const Value& item : *asList()) {
+            if (out.size() >= atMost)
+                return;
             if (!first)
                 out += QStringLiteral(", ");
             first = false;
-            out += item.describe();
+            item.describeInto(out, atMost);
         }
-        return out + u']';
+        out += u']';
+        return;
     }
     case Kind::Collection:
-        return QStringLiteral("collection[%1]").arg(asCollection()->size());
+        out += QStringLiteral("collection[%1]").arg(asCollection()->size());
+        return;
     case Kind::Record:
-        return QStringLiteral("record");
+        out += QStringLiteral("record");
+        return;
     }
-    return {};
 }
 
 std::size_t ValueObject::indexOf(QStringView key) const
 {
     if (!m_index.empty()) {
-        const auto it = m_index.find(key);
-        return it == m_index.end() ? m_members.size() : it->second;
+        const std::size_t mask = m_index.size() - 1;
+        for (std::size_t slot = qHash(key) & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t member = m_index[slot];
+            if (member == kEmptySlot)
+                return m_members.size();
+            if (m_members[member].first == key)
+                return member;
+        }
     }
     for (std::size_t i = 0; i < m_members.size(); ++i) {
         if (m_members[i].first == key)
@@ -276,14 +314,23 @@ std::size_t ValueObject::indexOf(QStringView key) const
     return m_members.size();
 }
 
+void ValueObject::addToIndex(std::size_t member)
+{
+    const std::size_t mask = m_index.size() - 1;
+    std::size_t slot = qHash(QStringView(m_members[member].first)) & mask;
+    while (m_index[slot] != kEmptySlot)
+        slot = (slot + 1) & mask;
+    m_index[slot] = static_cast<std::uint32_t>(member);
+}
+
 void ValueObject::rebuildIndex()
 {
     m_index.clear();
     if (m_members.size() < kIndexedFrom)
         return;
-    m_index.reserve(m_members.size() * 2);
+    m_index.assign(std::bit_ceil(m_members.size() * 2), kEmptySlot);
     for (std::size_t i = 0; i < m_members.size(); ++i)
-        m_index.emplace(m_members[i].first, i);
+        addToIndex(i);
 }
 
 const Value* ValueObject::find(QStringView key) const
@@ -305,10 +352,10 @@ void ValueObject::insert(const QString& key, Value value)
         return;
     }
     m_members.emplace_back(key, std::move(value));
-    if (!m_index.empty())
-        m_index.emplace(key, m_members.size() - 1);
-    else if (m_members.size() == kIndexedFrom)
-        rebuildIndex();
+    if (m_members.size() * 2 > m_index.size())
+        rebuildIndex(); // doubles it: the index stays at most half full
+    else
+        addToIndex(m_members.size() - 1);
 }
 
 bool ValueObject::remove(QStringView key)

@@ -192,9 +192,12 @@ public:
 
     // A short human-readable form, for test failures and diagnostics.
     [[nodiscard]] QString describe() const;
+    // Its first atMost characters, without writing out the rest of a large value.
+    [[nodiscard]] QString describe(qsizetype atMost) const;
 
 private:
     static bool holdsShared(Kind kind) { return kind >= Kind::Bytes; }
+    void describeInto(QString& out, qsizetype atMost) const;
     void copyScalar(const Value& other) noexcept
     {
         if (m_kind == Kind::Boolean)
@@ -289,17 +292,17 @@ public:
 private:
     // Up to this size a scan is cheaper than the index.
     static constexpr std::size_t kIndexedFrom = 16;
-    struct KeyHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(QStringView key) const noexcept { return qHash(key); }
-    };
+    static constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
     [[nodiscard]] std::size_t indexOf(QStringView key) const; // size() when absent
     void rebuildIndex();
+    void addToIndex(std::size_t member);
 
     QString m_alias;
     std::vector<Member> m_members;
-    std::unordered_map<QString, std::size_t, KeyHash, std::equal_to<>> m_index; // empty while small
+    // Open addressing by the key's hash: each slot holds a member's place, or kEmptySlot. Empty while
+    // the object is small; kept at most half full, so that filling a large object costs no allocation
+    // per member.
+    std::vector<std::uint32_t> m_index;
 };
 
 } // namespace platform::model

@@ -46,42 +46,35 @@ bool Amf3Reader::fail(QString error)
     return false;
 }
 
-bool Amf3Reader::readU29(std::uint32_t& out)
+bool Amf3Reader::readStringEntry(const TextArena::Text*& entry)
 {
-    return m_in.u29(out) || fail(u"integer past the end"_s);
-}
-
-const Value* Amf3Reader::readStringValue()
-{
-    static const Value empty(u""_s);
     std::uint32_t header = 0;
     if (!readU29(header))
-        return nullptr;
+        return false;
     const std::uint32_t n = header >> 1;
     if (!(header & 1u)) {
-        if (n >= m_strings.size()) {
-            fail(u"string reference %1 not defined"_s.arg(n));
-            return nullptr;
-        }
-        return &m_strings[n];
+        if (n >= m_strings.size())
+            return fail(u"string reference %1 not defined"_s.arg(n));
+        entry = &m_strings[n];
+        return true;
     }
+    entry = nullptr;
     if (n == 0)
-        return &empty; // the empty string is never in the table
+        return true;
     const char* data = nullptr;
-    if (!m_in.take(n, data)) {
-        fail(u"string of %1 bytes past the end"_s.arg(n));
-        return nullptr;
-    }
-    m_strings.emplace_back(QString::fromUtf8(data, n));
-    return &m_strings.back();
+    if (!m_in.take(n, data))
+        return fail(u"string of %1 bytes past the end"_s.arg(n));
+    m_strings.push_back(m_texts.fromUtf8(data, n, static_cast<qsizetype>(n + m_in.remaining())));
+    entry = &m_strings.back();
+    return true;
 }
 
 bool Amf3Reader::readString(QString& out)
 {
-    const Value* text = readStringValue();
-    if (!text)
+    const TextArena::Text* entry = nullptr;
+    if (!readStringEntry(entry))
         return false;
-    out = text->toText();
+    out = textOf(entry);
     return true;
 }
 
@@ -171,10 +164,10 @@ bool Amf3Reader::readValue(Value& out, int depth)
         return true;
     }
     case String: {
-        const Value* text = readStringValue();
-        if (!text)
+        const TextArena::Text* entry = nullptr;
+        if (!readStringEntry(entry))
             return false;
-        out = *text;
+        out = Value(textOf(entry));
         return true;
     }
     case XmlDocument:
@@ -267,7 +260,7 @@ bool Amf3Reader::readArray(Value& out, int depth)
         Value item;
         if (!readValue(item, depth + 1))
             return false;
-        object->insert(QString::number(i), std::move(item));
+        object->insert(m_texts.share(m_texts.number(i)), std::move(item));
     }
     return true;
 }
@@ -339,7 +332,7 @@ bool Amf3Reader::readDictionary(Value& out, int depth)
         else if (key.isNumber())
             object->insert(QString::number(key.toNumber(), 'g', 17), std::move(item));
         else
-            return fail(u"dictionary key that is no text or number: %1"_s.arg(key.describe().left(80)));
+            return fail(u"dictionary key that is no text or number: %1"_s.arg(key.describe(80)));
     }
     return true;
 }
@@ -406,49 +399,70 @@ bool Amf3Reader::readObject(Value& out, int depth)
         return readExternal(traits, out, depth);
 
     if (const model::RecordClass* cls = traits.recordClass) {
-        std::shared_ptr<model::RecordBase> made = cls->create ? cls->create() : nullptr;
+        std::shared_ptr<model::RecordBase> made = cls->createIn ? cls->createIn(m_records)
+            : cls->create                                       ? cls->create()
+                                                                : nullptr;
         if (!made)
             return fail(u"no record of class %1 could be made"_s.arg(traits.className));
         model::RecordBase* record = made.get(); // owned by out and the table from here on
         out = Value(std::move(made));
         remember(out);
-        return readMembers(traits, depth, [&](int sealed, const QString& name, const Value& value) {
+        const auto write = [&](int sealed, const QString& name, Value&& value) {
             const int field = sealed >= 0 ? traits.fieldIndex[static_cast<std::size_t>(sealed)] : cls->indexOf(name);
             if (field < 0)
                 return true; // a member the record does not have
-            if (auto written = record->writeField(static_cast<std::size_t>(field), value); !written)
+            if (auto written = record->writeField(static_cast<std::size_t>(field), std::move(value)); !written)
                 return fail(u"%1.%2: %3"_s.arg(traits.className, name, written.error()));
             return true;
-        });
+        };
+        const auto fill = [&](std::size_t sealed, QString& text) {
+            const int field = traits.fieldIndex[sealed];
+            return field >= 0 && record->fillWithText(static_cast<std::size_t>(field), text);
+        };
+        return readMembers(traits, depth, write, fill);
     }
 
     auto object = std::make_shared<model::ValueObject>(traits.className);
     out = Value(object);
     remember(out);
     object->reserve(traits.sealed.size());
-    return readMembers(traits, depth, [&](int, const QString& name, const Value& value) {
-        object->insert(name, value);
-        return true;
+    return readMembers(
+        traits, depth,
+        [&](int, const QString& name, Value&& value) {
+            object->insert(name, std::move(value));
+            return true;
+        },
+        [](std::size_t, QString&) { return false; });
+}
+
+template <typename Store, typename Fill>
+bool Amf3Reader::readMembers(const Traits& traits, int depth, Store&& store, Fill&& fill)
+{
+    for (std::size_t i = 0; i < traits.sealed.size(); ++i) {
+        Value member;
+        // Texts are most members: read straight into their place when fill takes them.
+        if (m_in.peek() == String) {
+            m_in.skip(1);
+            const TextArena::Text* entry = nullptr;
+            if (!readStringEntry(entry))
+                return false;
+            QString text = textOf(entry);
+            if (fill(i, text))
+                continue;
+            member = Value(std::move(text));
+        } else if (!readValue(member, depth + 1)) {
+            return false;
+        }
+        if (!store(static_cast<int>(i), traits.sealed[i], std::move(member)))
+            return false;
+    }
+    return !traits.dynamic || readDynamicMembers(depth, [&](const QString& name, Value&& value) {
+        return store(-1, name, std::move(value));
     });
 }
 
-template <typename Store> bool Amf3Reader::readMembers(const Traits& traits, int depth, Store&& store)
+template <typename Store> bool Amf3Reader::readDynamicMembers(int depth, Store&& store)
 {
-    for (std::size_t i = 0; i < traits.sealed.size(); ++i) {
-        // Texts are most members: made straight into the value handed on.
-        if (m_in.peek() == String) {
-            m_in.skip(1);
-            const Value* text = readStringValue();
-            if (!text || !store(static_cast<int>(i), traits.sealed[i], *text))
-                return false;
-            continue;
-        }
-        Value member;
-        if (!readValue(member, depth + 1) || !store(static_cast<int>(i), traits.sealed[i], member))
-            return false;
-    }
-    if (!traits.dynamic)
-        return true;
     for (;;) {
         QString key;
         if (!readString(key))
@@ -456,7 +470,7 @@ template <typename Store> bool Amf3Reader::readMembers(const Traits& traits, int
         if (key.isEmpty())
             return true;
         Value member;
-        if (!readValue(member, depth + 1) || !store(-1, key, member))
+        if (!readValue(member, depth + 1) || !store(key, std::move(member)))
             return false;
     }
 }

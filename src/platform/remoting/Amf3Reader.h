@@ -9,9 +9,11 @@
 
 #include <QString>
 
+#include "platform/model/RecordArena.h"
 #include "platform/model/Value.h"
 #include "platform/remoting/AmfInput.h"
 #include "platform/remoting/DecodeLimits.h"
+#include "platform/remoting/TextArena.h"
 
 namespace platform::model {
 class ObservableList;
@@ -29,10 +31,11 @@ public:
     Amf3Reader(AmfInput& in, const DecodeLimits& limits)
         : m_in(in)
         , m_limits(limits)
+        , m_texts(in.remaining())
     {
-        // Room for the tables of a typical reply at once: a text or an object per few dozen bytes.
-        m_strings.reserve(std::min<std::size_t>(m_in.remaining() / 32, kReservedAtMost));
-        m_objects.reserve(std::min<std::size_t>(m_in.remaining() / 128, kReservedAtMost));
+        // Room for the tables of a typical reply at once: a new text per 16 bytes, an object per 96.
+        m_strings.reserve(std::min<std::size_t>(m_in.remaining() / 16, kReservedAtMost));
+        m_objects.reserve(std::min<std::size_t>(m_in.remaining() / 96, kReservedAtMost));
     }
 
     // Reads one value; false with error() set when the input is malformed. depth is the nesting of
@@ -66,20 +69,24 @@ private:
     Header readHeader(model::Value& out, std::uint32_t& header);
     bool readInlineBytes(std::uint32_t header, const char* what, const char*& data);
     bool readValue(model::Value& out, int depth);
-    bool readU29(std::uint32_t& out);
+    bool readU29(std::uint32_t& out) { return m_in.u29(out) || fail(QStringLiteral("integer past the end")); }
     bool readString(QString& out);
-    // The string as a text value in the table (or the empty one): valid until the next string is read.
-    // Handing on the table's value saves a count of the shared text per member.
-    const model::Value* readStringValue();
+    // The next string's entry in the table; null for the empty string, which is never in the table.
+    bool readStringEntry(const TextArena::Text*& entry);
+    QString textOf(const TextArena::Text* entry) { return entry ? m_texts.share(*entry) : QStringLiteral(""); }
     bool readObjectReference(std::uint32_t header, model::Value& out);
     bool readTraits(std::uint32_t header, std::size_t& index);
     bool readObject(model::Value& out, int depth);
     bool readArray(model::Value& out, int depth);
     bool readVector(std::uint8_t marker, model::Value& out, int depth);
     bool readDictionary(model::Value& out, int depth);
-    // The sealed members (with their index) and then the dynamic ones (index -1), to store(index, name, value);
-    // the value lives only for that call.
-    template <typename Store> bool readMembers(const Traits& traits, int depth, Store&& store);
+    // The sealed members (with their index) and then the dynamic ones (index -1), to
+    // store(index, name, value), which may take the value. A sealed text goes to fill(index, text)
+    // first, which answers whether it took it.
+    template <typename Store, typename Fill>
+    bool readMembers(const Traits& traits, int depth, Store&& store, Fill&& fill);
+    // The dynamic members up to the empty name, to store(name, value).
+    template <typename Store> bool readDynamicMembers(int depth, Store&& store);
     bool readExternal(const Traits& traits, model::Value& out, int depth);
     bool readSmallMessage(External kind, model::ValueObject& message, int depth);
     struct FlagMember
@@ -94,7 +101,9 @@ private:
     AmfInput& m_in;
     const DecodeLimits& m_limits;
     QString m_error;
-    std::vector<model::Value> m_strings; // texts; readStringValue()'s answer is used before the next read
+    TextArena m_texts;
+    model::RecordArena m_records;
+    std::vector<TextArena::Text> m_strings;
     std::vector<model::Value> m_objects;
     std::vector<bool> m_complete; // per object: read to its end
     // The arrays (by place in the table) whose elements moved into a collection; the place is undefined.

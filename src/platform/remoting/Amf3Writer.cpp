@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/model/ObservableList.h"
 #include "platform/model/RecordBase.h"
 #include "platform/remoting/Amf3Markers.h"
@@ -14,6 +18,28 @@ using namespace amf3;
 
 namespace {
 constexpr qsizetype MaxLength = 0x0FFFFFFF; // the largest length that a U29 with its flag bit can carry
+constexpr std::size_t kReserveStringsFrom = 256;
+
+// Copies UTF-16 that is all ASCII into bytes; false as soon as a code unit is not.
+bool narrowAscii(const char16_t* units, qsizetype n, char* out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        if (_mm_movemask_epi8(_mm_and_si128(v, high)))
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (units[i] >= 0x80)
+            return false;
+        out[i] = static_cast<char>(units[i]);
+    }
+    return true;
+}
 } // namespace
 
 void Amf3Writer::reset()
@@ -49,25 +75,22 @@ void Amf3Writer::writeString(const QString& text)
         m_out.byte(0x01); // the empty string is never a reference
         return;
     }
-    const auto found = m_strings.constFind(text);
-    if (found != m_strings.constEnd()) {
-        writeU29(static_cast<std::uint32_t>(found.value()) << 1);
+    // One look-up: a new text gets the next number.
+    const qsizetype known = m_strings.size();
+    int& number = m_strings[text];
+    if (m_strings.size() == known) {
+        writeU29(static_cast<std::uint32_t>(number) << 1);
         return;
     }
-    m_strings.insert(text, static_cast<int>(m_strings.size()));
+    number = static_cast<int>(known);
 
-    const QChar* units = text.constData();
+    // Most texts are ASCII: written as such in one pass, and written again as UTF-8 when they are not.
     const qsizetype n = text.size();
-    bool ascii = true;
-    for (qsizetype i = 0; i < n && ascii; ++i)
-        ascii = units[i].unicode() < 0x80;
-    if (ascii) {
-        writeU29((static_cast<std::uint32_t>(n) << 1) | 1u);
-        char* dst = m_out.extend(n);
-        for (qsizetype i = 0; i < n; ++i)
-            dst[i] = static_cast<char>(units[i].unicode());
+    const qsizetype start = m_out.mark();
+    writeU29((static_cast<std::uint32_t>(n) << 1) | 1u);
+    if (narrowAscii(reinterpret_cast<const char16_t*>(text.constData()), n, m_out.extend(n)))
         return;
-    }
+    m_out.truncate(start);
     const QByteArray utf8 = text.toUtf8();
     writeU29((static_cast<std::uint32_t>(utf8.size()) << 1) | 1u);
     m_out.raw(utf8.constData(), utf8.size());
@@ -87,16 +110,17 @@ void Amf3Writer::writeNumber(double d)
 
 bool Amf3Writer::writeReferenceOrNumber(const void* identity)
 {
-    const auto found = m_objects.constFind(identity);
-    if (found != m_objects.constEnd()) {
-        writeU29(static_cast<std::uint32_t>(found.value()) << 1);
+    const qsizetype known = m_objects.size();
+    int& number = m_objects[identity];
+    if (m_objects.size() == known) {
+        writeU29(static_cast<std::uint32_t>(number) << 1);
         return true;
     }
-    m_objects.insert(identity, m_objectCount++);
+    number = m_objectCount++;
     return false;
 }
 
-void Amf3Writer::writeTraits(const Traits& traits)
+void Amf3Writer::writeTraits(Traits traits)
 {
     for (std::size_t i = 0; i < m_traits.size(); ++i) {
         const Traits& known = m_traits[i];
@@ -115,7 +139,7 @@ void Amf3Writer::writeTraits(const Traits& traits)
         for (const QString& name : traits.sealed)
             writeString(name);
     }
-    m_traits.push_back(traits);
+    m_traits.push_back(std::move(traits));
 }
 
 Result<void> Amf3Writer::writeRecord(const model::RecordBase& record, int depth)
@@ -131,16 +155,14 @@ Result<void> Amf3Writer::writeRecord(const model::RecordBase& record, int depth)
         }
     }
     if (!referenced) {
+        // A record's traits are known by its class: its field names are not kept again.
         Traits traits;
         traits.recordClass = &cls;
         traits.alias = cls.alias;
-        traits.sealed.reserve(cls.fields.size());
-        for (const auto& field : cls.fields)
-            traits.sealed.push_back(field.name);
-        writeU29((static_cast<std::uint32_t>(traits.sealed.size()) << 4) | 0x03u);
+        writeU29((static_cast<std::uint32_t>(cls.fields.size()) << 4) | 0x03u);
         writeString(traits.alias);
-        for (const QString& name : traits.sealed)
-            writeString(name);
+        for (const auto& field : cls.fields)
+            writeString(field.name);
         m_traits.push_back(std::move(traits));
     }
     for (std::size_t i = 0; i < cls.fields.size(); ++i) {
@@ -155,7 +177,9 @@ Result<void> Amf3Writer::writeObject(const model::ValueObject& object, int depth
     if (object.alias().isEmpty()) {
         Traits traits;
         traits.dynamic = true;
-        writeTraits(traits);
+        writeTraits(std::move(traits));
+        if (object.size() > kReserveStringsFrom) // one growth of the string table instead of many
+            m_strings.reserve(m_strings.size() + static_cast<qsizetype>(object.size()));
         for (const auto& [key, value] : object.members()) {
             if (key.isEmpty())
                 continue; // the empty name ends the dynamic members
@@ -171,7 +195,7 @@ Result<void> Amf3Writer::writeObject(const model::ValueObject& object, int depth
     traits.sealed.reserve(object.size());
     for (const auto& member : object.members())
         traits.sealed.push_back(member.first);
-    writeTraits(traits);
+    writeTraits(std::move(traits));
     for (const auto& member : object.members()) {
         if (auto written = writeValue(member.second, depth + 1); !written)
             return written;
@@ -245,7 +269,7 @@ Result<void> Amf3Writer::writeValue(const model::Value& value, int depth)
         Traits traits;
         traits.alias = QString::fromUtf16(ArrayCollectionAlias);
         traits.externalizable = true;
-        writeTraits(traits);
+        writeTraits(std::move(traits));
         // The wrapped array is an object of its own in the table.
         m_out.byte(Array);
         ++m_objectCount;

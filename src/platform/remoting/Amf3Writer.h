@@ -26,7 +26,9 @@ public:
 
     explicit Amf3Writer(AmfOutput& out)
         : m_out(out)
-    { }
+    {
+        m_strings.reserve(64); // a call's names and texts, without growing the table on the way
+    }
 
     // Fails when the value nests deeper than MaxDepth or a text or byte array is too long for the format.
     Result<void> write(const model::Value& value) { return writeValue(value, 0); }
@@ -51,7 +53,7 @@ private:
     void writeNumber(double d);
     // Writes the reference and answers true when the object was written before; else numbers it.
     bool writeReferenceOrNumber(const void* identity);
-    void writeTraits(const Traits& traits);
+    void writeTraits(Traits traits);
     Result<void> writeRecord(const model::RecordBase& record, int depth);
     Result<void> writeObject(const model::ValueObject& object, int depth);
     Result<void> writeDenseArray(const model::ValueList& items, int depth);

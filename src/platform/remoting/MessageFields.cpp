@@ -8,7 +8,7 @@ Result<std::shared_ptr<model::ValueObject>> messageObject(const model::Value& va
 {
     auto object = value.asObject();
     if (!object || object->alias() != alias)
-        return Failure {u"expected a %1, got %2"_s.arg(alias, value.describe().left(200))};
+        return Failure {u"expected a %1, got %2"_s.arg(alias, value.describe(200))};
     return object;
 }
 

@@ -79,16 +79,14 @@ bool View::pushView(ViewFactory factory, const model::Value& data)
 {
     if (m_navigator.activeView() != this)
         return false;
-    m_navigator.pushView(std::move(factory), data);
-    return true;
+    return m_navigator.pushView(std::move(factory), data);
 }
 
 bool View::popView()
 {
     if (m_navigator.activeView() != this)
         return false;
-    m_navigator.popView();
-    return true;
+    return m_navigator.popView();
 }
 
 void View::addState(ViewState state)

@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 
 #include "platform/ui/NavigatorApplication.h"
+#include "platform/ui/PopUpContainer.h"
 #include "platform/ui/View.h"
 
 namespace platform::ui {
@@ -19,25 +20,43 @@ View* ViewNavigator::activeView() const
     return m_active.data();
 }
 
-void ViewNavigator::pushView(ViewFactory factory, const model::Value& data)
+bool ViewNavigator::pushView(ViewFactory factory, const model::Value& data)
 {
-    if (!factory)
-        return;
+    if (!factory || m_frozen)
+        return false;
     dropActive();
     m_stack.push_back({std::move(factory), data});
     showTop();
+    return true;
 }
 
-void ViewNavigator::popView()
+bool ViewNavigator::popView()
 {
-    if (m_stack.empty())
-        return;
+    if (m_stack.empty() || m_frozen)
+        return false;
     dropActive();
     m_stack.pop_back();
     if (!m_stack.empty())
         showTop();
     else
         emit activeViewChanged();
+    return true;
+}
+
+void ViewNavigator::freeze()
+{
+    if (m_frozen)
+        return;
+    m_frozen = true;
+    View* view = m_active.data();
+    if (!view)
+        return;
+    // It stays shown, but its late replies find it no longer the active screen.
+    view->setActive(false);
+    // Pop-ups are children of the screen they open over; they stay usable, so a message can be closed.
+    for (QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<PopUpContainer*>(child))
+            child->setEnabled(false);
 }
 
 void ViewNavigator::dropActive()

@@ -36,10 +36,17 @@ public:
 
     [[nodiscard]] NavigatorApplication& application() const { return m_application; }
 
-    void pushView(ViewFactory factory, const model::Value& data = {});
-    template <typename V> void pushView(const model::Value& data = {}) { pushView(viewFactory<V>(), data); }
+    // Both answer whether they acted: nothing moves once the navigator is frozen.
+    bool pushView(ViewFactory factory, const model::Value& data = {});
+    template <typename V> bool pushView(const model::Value& data = {}) { return pushView(viewFactory<V>(), data); }
     // Drops the top screen and shows the one below; popping the last one leaves the stack empty.
-    void popView();
+    bool popView();
+
+    // For an app that is closing: from now on no screen is pushed or popped, whoever asks, and the
+    // screen shown takes no more input, except in its pop-ups, and is no longer active (it is
+    // deactivated). Key events still reach the application. There is no way back.
+    void freeze();
+    [[nodiscard]] bool frozen() const { return m_frozen; }
 
     [[nodiscard]] int length() const { return static_cast<int>(m_stack.size()); }
     [[nodiscard]] View* activeView() const;
@@ -63,6 +70,7 @@ private:
     NavigatorApplication& m_application;
     std::vector<Entry> m_stack;
     QPointer<View> m_active;
+    bool m_frozen = false;
 };
 
 } // namespace platform::ui

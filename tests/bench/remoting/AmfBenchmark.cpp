@@ -1,6 +1,16 @@
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <variant>
+#include <vector>
 
 #include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -91,39 +101,93 @@ QByteArray branchListReply()
     return AmfPacketCodec::encode(packet).value();
 }
 
+using Clock = std::chrono::steady_clock;
+
+double microseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The reply decoded into its records and freed again, as the branch screen takes it and later drops it.
+bool decodeAndFree(const QByteArray& reply)
+{
+    auto packet = AmfPacketCodec::decode(reply);
+    if (!packet)
+        return false;
+    auto ack = AcknowledgeMessage::fromValue(packet->messages[0].body);
+    const bool whole = ack && ack->body.asCollection() && ack->body.asCollection()->size() == 1000;
+    benchmark::DoNotOptimize(ack);
+    return whole;
+}
+
+QByteArray encodeGuardaCheque(const RemotingMessage& message)
+{
+    AmfPacket packet;
+    packet.messages.push_back({u"null"_s, u"/2"_s, Value::list({message.toValue()})});
+    auto encoded = AmfPacketCodec::encode(packet);
+    return encoded ? std::move(encoded).value() : QByteArray();
+}
+
 void BM_EncodeGuardaChequeRequest(benchmark::State& state)
 {
     const RemotingMessage message = guardaChequeRequest();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        AmfPacket packet;
-        packet.messages.push_back({u"null"_s, u"/2"_s, Value::list({message.toValue()})});
-        auto encoded = AmfPacketCodec::encode(packet);
-        bytes = static_cast<std::size_t>(encoded->size());
-        benchmark::DoNotOptimize(encoded);
+        const QByteArray encoded = encodeGuardaCheque(message);
+        bytes = static_cast<std::size_t>(encoded.size());
+        benchmark::DoNotOptimize(encoded.constData());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["packet_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_EncodeGuardaChequeRequest)->Unit(benchmark::kMicrosecond);
 
-// Read against BM_LoopbackTlsTransferOfTheReply below, the same bytes over a reused loopback TLS
-// connection: decoding the reply should cost less than receiving it (aim: 0.3 ms).
+// The encode against its anchor in the same iterations: a memcpy of as many bytes into a buffer
+// of their size (aim: at most 3 times the memcpy).
+void BM_EncodeAgainstMemcpy(benchmark::State& state)
+{
+    const RemotingMessage message = guardaChequeRequest();
+    const QByteArray sample = encodeGuardaCheque(message);
+    std::vector<char> target(static_cast<std::size_t>(sample.size()));
+    std::vector<double> encodeUs;
+    std::vector<double> memcpyUs;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const QByteArray encoded = encodeGuardaCheque(message);
+        const auto encodedAt = Clock::now();
+        std::memcpy(target.data(), sample.constData(), target.size());
+        benchmark::ClobberMemory();
+        const auto copiedAt = Clock::now();
+        benchmark::DoNotOptimize(encoded.constData());
+        encodeUs.push_back(microseconds(encodedAt - start));
+        memcpyUs.push_back(microseconds(copiedAt - encodedAt));
+    }
+    const double encode = median(encodeUs);
+    const double copy = median(memcpyUs);
+    state.counters["encode_us"] = encode;
+    state.counters["memcpy_us"] = copy;
+    state.counters["encode_per_memcpy"] = copy > 0 ? encode / copy : 0;
+    state.counters["packet_bytes"] = static_cast<double>(sample.size());
+}
+BENCHMARK(BM_EncodeAgainstMemcpy)->Unit(benchmark::kMicrosecond);
+
+// Decoding the reply of 1,000 branches into records, freeing them included (aim: 0.3 ms, and less than
+// receiving the same bytes: BM_DecodeAgainstTransfer).
 void BM_DecodeBranchListReply(benchmark::State& state)
 {
     VOSucursal::_initRemoteClassAlias();
     const QByteArray reply = branchListReply();
     for (auto _ : state) {
-        auto packet = AmfPacketCodec::decode(reply);
-        auto ack = AcknowledgeMessage::fromValue(packet->messages[0].body);
-        if (!ack || ack->body.asCollection()->size() != 1000)
+        if (!decodeAndFree(reply))
             state.SkipWithError("the reply did not decode");
-        benchmark::DoNotOptimize(ack);
-        // Freeing the records is the screen's business, later: not part of the decoding.
-        state.PauseTiming();
-        packet = Failure {};
-        ack = Failure {};
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * reply.size());
     state.counters["packet_bytes"] = static_cast<double>(reply.size());
@@ -170,48 +234,159 @@ void BM_DecodeMixedArray80k(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeMixedArray80k)->Unit(benchmark::kMillisecond);
 
-// For comparison: the same reply carried over a reused TLS connection on loopback, by the
-// channel's own HTTP/1.1 connection.
-void BM_LoopbackTlsTransferOfTheReply(benchmark::State& state)
+// The reply carried over a reused TLS connection on loopback, by the channel's own HTTP/1.1 connection.
+class ReplyOverTls
 {
-    const QByteArray reply = branchListReply();
-    TestHttpsServer server;
-    if (!server.listen()) {
-        state.SkipWithError("no loopback port");
-        return;
+public:
+    explicit ReplyOverTls(const QByteArray& reply)
+        : m_reply(reply)
+    {
+        if (!m_server.listen())
+            return;
+        m_server.setHandler([this](const TestHttpsServer::Request&) {
+            return TestHttpsServer::Response {200, m_reply};
+        });
+        platform::net::TrustStore::instance().addCaCertificates(TestHttpsServer::caCertificates());
+        m_connection = std::make_unique<HttpClientConnection>(
+            HttpClientConnection::Target {u"127.0.0.1"_s, m_server.port(), true});
+        m_request = "POST /Kestra/gateway.php HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_server.port())
+            + "\r\nContent-Type: application/x-amf\r\nContent-Length: 4\r\nConnection: keep-alive\r\n\r\nping";
+        m_ready = roundTrip(); // opens the connection outside any timing
     }
-    server.setHandler([&](const TestHttpsServer::Request&) { return TestHttpsServer::Response {200, reply}; });
-    platform::net::TrustStore::instance().addCaCertificates(TestHttpsServer::caCertificates());
-    HttpClientConnection connection({u"127.0.0.1"_s, server.port(), true});
-    const QByteArray request
-        = "POST /Kestra/gateway.php HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server.port())
-        + "\r\nContent-Type: application/x-amf\r\nContent-Length: 4\r\nConnection: keep-alive\r\n\r\nping";
-    const auto roundTrip = [&] {
+
+    [[nodiscard]] bool ready() const { return m_ready; }
+    [[nodiscard]] int connections() const { return m_server.connectionCount(); }
+
+    // One request and its whole reply; false when the reply did not come back whole.
+    bool roundTrip()
+    {
         qsizetype size = -1;
         QEventLoop loop;
         HttpClientConnection::Exchange exchange;
-        exchange.request = request;
-        connection.start(std::move(exchange), [&](HttpClientConnection::Outcome outcome) {
+        exchange.request = m_request;
+        m_connection->start(std::move(exchange), [&](HttpClientConnection::Outcome outcome) {
             if (const auto* answered = std::get_if<HttpClientConnection::Reply>(&outcome))
                 size = answered->status == 200 ? answered->body.size() : -1;
             loop.quit();
         });
         loop.exec();
-        return size;
-    };
-    if (roundTrip() != reply.size()) { // opens the connection outside the timing
+        return size == m_reply.size();
+    }
+
+private:
+    QByteArray m_reply;
+    TestHttpsServer m_server;
+    std::unique_ptr<HttpClientConnection> m_connection;
+    QByteArray m_request;
+    bool m_ready = false;
+};
+
+// For comparison: receiving the reply.
+void BM_LoopbackTlsTransferOfTheReply(benchmark::State& state)
+{
+    const QByteArray reply = branchListReply();
+    ReplyOverTls transfer(reply);
+    if (!transfer.ready()) {
         state.SkipWithError("the transfer failed");
         return;
     }
     for (auto _ : state) {
-        if (roundTrip() != reply.size()) {
+        if (!transfer.roundTrip()) {
             state.SkipWithError("the transfer failed");
             break;
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * reply.size());
-    state.counters["connections"] = server.connectionCount();
+    state.counters["connections"] = transfer.connections();
 }
 BENCHMARK(BM_LoopbackTlsTransferOfTheReply)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The decode with freeing against its anchor in the same iterations: the transfer of the same bytes
+// (aim: the decode at most 0.3 ms and below the transfer, a ratio under 1).
+void BM_DecodeAgainstTransfer(benchmark::State& state)
+{
+    VOSucursal::_initRemoteClassAlias();
+    const QByteArray reply = branchListReply();
+    ReplyOverTls transfer(reply);
+    if (!transfer.ready()) {
+        state.SkipWithError("the transfer failed");
+        return;
+    }
+    std::vector<double> decodeUs;
+    std::vector<double> transferUs;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const bool received = transfer.roundTrip();
+        const auto receivedAt = Clock::now();
+        const bool decoded = decodeAndFree(reply);
+        const auto decodedAt = Clock::now();
+        if (!received || !decoded) {
+            state.SkipWithError("the transfer or the decode failed");
+            return;
+        }
+        transferUs.push_back(microseconds(receivedAt - start));
+        decodeUs.push_back(microseconds(decodedAt - receivedAt));
+    }
+    const double decode = median(decodeUs);
+    const double received = median(transferUs);
+    state.counters["decode_us"] = decode;
+    state.counters["transfer_us"] = received;
+    state.counters["decode_per_transfer"] = received > 0 ? decode / received : 0;
+}
+BENCHMARK(BM_DecodeAgainstTransfer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The decode against a general-purpose JavaScript AMF3 decoder reading the same bytes in Node.js
+// (aim: at least 20 times faster). It needs node and the anchor's package, which CI does not have:
+//     npm ci --prefix tests/bench/js
+void BM_DecodeAgainstJavaScript(benchmark::State& state)
+{
+    const QString dir = QStringLiteral(TRUNEL_JS_ANCHORS_DIR);
+    const QString node = QStandardPaths::findExecutable(u"node"_s);
+    if (node.isEmpty() || !QFile::exists(dir + u"/node_modules/amf3-ts/package.json"_s)) {
+        state.SkipWithError("no JavaScript anchor: install node and run npm ci --prefix tests/bench/js");
+        return;
+    }
+    VOSucursal::_initRemoteClassAlias();
+    const QByteArray reply = branchListReply();
+    QTemporaryDir temp;
+    QFile file(temp.filePath(u"reply.amf"_s));
+    if (!temp.isValid() || !file.open(QIODevice::WriteOnly) || file.write(reply) != reply.size()) {
+        state.SkipWithError("cannot write the reply for the anchor");
+        return;
+    }
+    file.close();
+    std::vector<double> decodeUs;
+    double javaScriptUs = 0;
+    for (auto _ : state) {
+        // The anchor takes the median of its own runs; ours follow once it is done, so that the two
+        // never share the processor.
+        QProcess process;
+        process.start(node, {dir + u"/decode-reply.js"_s, file.fileName(), u"200"_s});
+        if (!process.waitForFinished(120'000) || process.exitCode() != 0) {
+            state.SkipWithError(
+                qPrintable(u"the anchor failed: "_s + QString::fromUtf8(process.readAllStandardError())));
+            return;
+        }
+        for (int i = 0; i < 200; ++i) {
+            const auto start = Clock::now();
+            if (!decodeAndFree(reply)) {
+                state.SkipWithError("the reply did not decode");
+                return;
+            }
+            decodeUs.push_back(microseconds(Clock::now() - start));
+        }
+        const QJsonObject result = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+        if (result.value(u"branches"_s).toInt() != 1000) {
+            state.SkipWithError("the anchor did not read the 1,000 branches");
+            return;
+        }
+        javaScriptUs = result.value(u"median_us"_s).toDouble();
+    }
+    const double decode = median(decodeUs);
+    state.counters["decode_us"] = decode;
+    state.counters["javascript_us"] = javaScriptUs;
+    state.counters["times_faster"] = decode > 0 ? javaScriptUs / decode : 0;
+}
+BENCHMARK(BM_DecodeAgainstJavaScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

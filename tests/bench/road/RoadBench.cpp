@@ -21,6 +21,7 @@
 #include "platform/ui/Stage.h"
 #include "platform/ui/ViewNavigator.h"
 #include "services/ParameterManager.h"
+#include "support/CaptureControls.h"
 #include "views/TrunelDatosCheque.h"
 #include "views/TrunelGetCheque.h"
 
@@ -152,20 +153,23 @@ void BM_OneChequeRoad(benchmark::State& state)
             services.frames().step();
         });
         auto* screen = qobject_cast<TrunelGetCheque*>(app->navigator().activeView());
+        state.PauseTiming();
+        const CaptureControls controls(screen);
+        state.ResumeTiming();
         for (int side = 0; side < 2; ++side) {
             step([&] {
-                tap(screen->imgEnfocar);
+                tap(controls.imgEnfocar);
                 services.frames().step();
             });
             state.PauseTiming();
             camera->deliverFrame();
             QCoreApplication::processEvents();
             state.ResumeTiming();
-            step([&] { tap(screen->imgTomar); });
-            step([&] { tap(screen->imgCortar); });
+            step([&] { tap(controls.imgTomar); });
+            step([&] { tap(controls.imgCortar); });
         }
         QPointer<TrunelGetCheque> open(screen);
-        step([&] { tap(screen->btnGuardar); });
+        step([&] { tap(controls.btnGuardar); });
         while (open && open->isActive())
             step([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -3,6 +3,7 @@
 
 #include <QByteArrayView>
 
+#include "platform/model/RecordArena.h"
 #include "platform/model/RecordBase.h"
 #include "platform/remoting/AcknowledgeMessage.h"
 #include "platform/remoting/AmfPacketCodec.h"
@@ -32,6 +33,10 @@ const model::RecordClass& branchClass()
             c.fields.push_back({QString::fromLatin1(name), model::FieldKind::Text});
         c.fields.push_back({QStringLiteral("resultado"), model::FieldKind::Untyped});
         c.create = [] { return make(branchClass()); };
+        // Branches are made in the decoder's arena, as the app's records are.
+        c.createIn = [](model::RecordArena& arena) {
+            return std::shared_ptr<model::RecordBase>(arena.make<model::RecordBase>(branchClass()));
+        };
         return c;
     }();
     return cls;

@@ -236,16 +236,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadReplyTest,
         BadReplyCase {"a_list_of_texts", Value::list({Value(u"0457"_s)}), u"Error cargando Cuentas de Depósito"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BranchScreenTest, TwoSignOutsInFlightCloseTheAppOnce)
+// A second back key while the sign-out is on its way adds no second call.
+TEST_F(BranchScreenTest, TwoBackKeysSendOneSignOutAndCloseTheAppOnce)
 {
+    gateway.server().scriptDelay(u"logoutUser"_s, 200);
     auto* screen = showBranches(userData(u"M"_s, demoBranches()));
     QTest::keyClick(screen, Qt::Key_Back);
-    const auto first = watcher().logoutUserResult.token();
+    const auto first = session().logoutUserResult.token();
     QTest::keyClick(screen, Qt::Key_Back);
-    ASSERT_TRUE(waitFor([&] { return first->isComplete() && watcher().logoutUserResult.token()->isComplete(); }));
-    EXPECT_EQ(callsOf(u"logoutUser"_s), 2);
+    EXPECT_EQ(session().logoutUserResult.token(), first);
+    ASSERT_TRUE(waitFor([&] { return first->isComplete(); }));
+    EXPECT_EQ(callsOf(u"logoutUser"_s), 1);
     shell->stepFrames(3);
-    EXPECT_EQ(shell->services.exitRequests(), 1) << "the first reply decides";
+    EXPECT_EQ(shell->services.exitRequests(), 1);
 }
 
 TEST_F(BranchScreenTest, TwoPressesOfNextGoOnToOneChequeDataScreen)
@@ -260,7 +263,7 @@ TEST_F(BranchScreenTest, TwoPressesOfNextGoOnToOneChequeDataScreen)
     QTest::keyClick(cheque, Qt::Key_Back); // type "M": back to the branches
     ASSERT_NE(active<TrunelSelSucursal>(), nullptr);
     QTest::keyClick(active<TrunelSelSucursal>(), Qt::Key_Back);
-    ASSERT_TRUE(waitFor([&] { return watcher().logoutUserResult.token()->isComplete(); }));
+    ASSERT_TRUE(waitFor([&] { return session().logoutUserResult.token()->isComplete(); }));
     EXPECT_EQ(navigator().length(), 2);
 }
 
@@ -333,7 +336,7 @@ TEST_F(BranchScreenTest, TheBackKeyBelongsToTheActiveScreenOnly)
     QTest::keyClick(navigator().activeView(), Qt::Key_Back);
     EXPECT_EQ(callsOf(u"logoutUser"_s), 0);
     flushDeletes();
-    EXPECT_EQ(watcher().logoutUserResult.token(), nullptr);
+    EXPECT_EQ(session().logoutUserResult.token(), nullptr);
 }
 
 struct IdleCase
@@ -354,8 +357,8 @@ TEST_P(IdleTest, SignsOutOnceWhenAStretchReachesTheLimit)
     platform::remoting::AsyncTokenPtr last;
     for (int count : c.counts) {
         emit shell->services.userIdle(IdleEvent {count});
-        if (watcher().logoutUserResult.token() != last) {
-            last = watcher().logoutUserResult.token();
+        if (session().logoutUserResult.token() != last) {
+            last = session().logoutUserResult.token();
             ++signOuts;
         }
     }
@@ -368,20 +371,21 @@ TEST_P(IdleTest, SignsOutOnceWhenAStretchReachesTheLimit)
 INSTANTIATE_TEST_SUITE_P(Cases, IdleTest,
     ::testing::Values(IdleCase {"count_1799", {1798, 1799}, 0}, IdleCase {"count_1800", {1799, 1800}, 1},
         IdleCase {"count_1801_after_1800", {1799, 1800, 1801}, 1}, IdleCase {"jump_1799_to_1802", {1799, 1802}, 1},
-        IdleCase {"a_new_stretch_signs_out_again", {1800, 1801, 1, 2, 1800}, 2}),
+        // The first sign-out is still on its way: the second stretch shows the text and sends nothing.
+        IdleCase {"a_new_stretch_while_the_first_is_on_its_way", {1800, 1801, 1, 2, 1800}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BranchScreenTest, IdleTicksCountedByTheApplicationSignOutAtTheLimitWithTheText)
 {
     const Value datos = userData(u"M"_s, demoBranches());
     auto* screen = push<TrunelSelSucursal>(datos);
-    for (int i = 1; i < SignOutWatcher::idleLimit; ++i)
+    for (int i = 1; i < UserSession::idleLimit; ++i)
         shell->services.tickIdle();
     EXPECT_FALSE(screen->infoL->isVisible());
     shell->services.tickIdle();
     // No sign-in was made, so the gateway answers with an error status: the app closes all the same.
     expectSignOut(*screen, u"Cerrando Aplicación por inactividad..."_s, u"gerente"_s);
-    EXPECT_NE(watcher().logoutUserResult.lastResult().get(u"resultado").get(u"codigo").toNumber(), 0)
+    EXPECT_NE(session().logoutUserResult.lastResult().get(u"resultado").get(u"codigo").toNumber(), 0)
         << "the reply was an error status";
 }
 
@@ -394,10 +398,10 @@ TEST_F(BranchScreenTest, TheIdleSignOutOutlivesTheScreensAndActsOnTheOneShown)
     flushDeletes();
     ASSERT_EQ(navigator().findChildren<platform::ui::View*>().size(), 1);
 
-    emit shell->services.userIdle(IdleEvent {SignOutWatcher::idleLimit});
-    EXPECT_TRUE(capture->alerta->isOpen());
-    EXPECT_EQ(capture->alerta->texto->text(), u"Cerrando Aplicación por inactividad..."_s);
-    ASSERT_TRUE(waitFor([&] { return watcher().logoutUserResult.token()->isComplete(); }));
+    emit shell->services.userIdle(IdleEvent {UserSession::idleLimit});
+    EXPECT_TRUE(capture->findChild<CustomPopComponent*>()->isOpen());
+    EXPECT_EQ(capture->findChild<CustomPopComponent*>()->texto->text(), u"Cerrando Aplicación por inactividad..."_s);
+    ASSERT_TRUE(waitFor([&] { return session().logoutUserResult.token()->isComplete(); }));
     EXPECT_EQ(callsOf(u"logoutUser"_s), 1);
     shell->stepFrames(1);
     EXPECT_EQ(shell->services.exitRequests(), 1);
@@ -423,7 +427,7 @@ TEST_F(BranchScreenTest, NoScreenLeftStaysAliveAfterTwentyRoundTrips)
         EXPECT_TRUE(view.isNull());
     EXPECT_EQ(shell->app->findChildren<platform::ui::View*>().size(), 1);
     EXPECT_NE(active<TrunelSelSucursal>(), nullptr);
-    emit shell->services.userIdle(IdleEvent {SignOutWatcher::idleLimit});
+    emit shell->services.userIdle(IdleEvent {UserSession::idleLimit});
     EXPECT_EQ(active<TrunelSelSucursal>()->infoL->text(), u"Cerrando Aplicación por inactividad..."_s)
         << "one sign-out, on the screen shown";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 
 #include <QTest>
 
@@ -13,11 +14,16 @@
 #include "platform/ui/Stage.h"
 #include "platform/ui/ViewNavigator.h"
 #include "services/ParameterManager.h"
+#include "support/CaptureControls.h"
 #include "views/TrunelGetCheque.h"
 
 namespace capture {
 
 using platform::model::Value;
+
+// A scripted reply this much later leaves room for a back key, a sign-out or a cut connection to come
+// first, also under the sanitizers on a busy machine.
+inline constexpr int slowReplyMs = 1'000;
 
 // A datosUsuario as the sign-in hands it on.
 inline Value datosUsuario()
@@ -67,6 +73,29 @@ inline void resetStore(const QString& aprobacion = QStringLiteral("N"))
     p.setParameter(QStringLiteral("in_aprobc_automt"), aprobacion);
 }
 
+// The open deposit's number, count and total: as the parameter store holds them, or as the gateway
+// stored a deposit.
+struct Stored
+{
+    double nro;
+    double cant;
+    double tot;
+    friend bool operator==(const Stored&, const Stored&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Stored& s)
+{
+    return os << "{" << s.nro << ", " << s.cant << ", " << s.tot << "}";
+}
+
+inline Stored stored()
+{
+    ParameterManager& p = ParameterManager::getInstance();
+    return {p.getParameter(QStringLiteral("nroSeqDeposito")).toNumber(),
+        p.getParameter(QStringLiteral("cantCheques")).toNumber(),
+        p.getParameter(QStringLiteral("totMonto")).toNumber()};
+}
+
 // The sign-in screen below the capture screen looks at the network: here it sees a wifi interface and
 // a monitor that reports what it is told, and nothing leaves the machine.
 inline void standInNetwork(platform::device::Devices& devices)
@@ -78,6 +107,12 @@ inline void standInNetwork(platform::device::Devices& devices)
     };
     devices.reachabilityMonitor
         = [](const QUrl& url) { return std::make_unique<platform::device::ScriptedReachabilityMonitor>(url); };
+}
+
+// The camera of the screen's live view; none without a live view or a camera.
+inline platform::device::Camera* camera(const TrunelGetCheque* s)
+{
+    return s->liveView() ? s->liveView()->camera() : nullptr;
 }
 
 // The whole app on a shown stage, frames stepped by hand, with a synthetic camera (or none) whose
@@ -128,14 +163,14 @@ struct CaptureHarness
     // Camera start, one frame for the live view, one camera frame in it.
     void startCamera()
     {
-        tap(screen()->imgEnfocar);
+        tap(ui(screen()).imgEnfocar);
         stepFrames();
-        if (screen()->activeCamera())
+        if (capture::camera(screen()))
             camera->deliverFrame();
     }
 
-    void take() { tap(screen()->imgTomar); }
-    void accept() { tap(screen()->imgCortar); }
+    void take() { tap(ui(screen()).imgTomar); }
+    void accept() { tap(ui(screen()).imgCortar); }
 
     static void tap(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 

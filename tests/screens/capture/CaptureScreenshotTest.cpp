@@ -27,7 +27,7 @@ TEST(CaptureScreenshotTest, TheGuideLiesOverTheLiveView)
     TrunelGetCheque* s = h.push();
     h.startCamera();
     const QImage shot = h.stage.grab().toImage();
-    platform::ui::Group* guide = s->guide();
+    platform::ui::Group* guide = s->liveView()->guide();
     const double scale = h.app->units().scale();
     // The guide's red outline, and inside it the filmed cheque under a faint green.
     const QPoint outline = onStage(h, guide, QPoint(static_cast<int>(31 * scale), static_cast<int>(200 * scale)));
@@ -48,14 +48,15 @@ TEST(CaptureScreenshotTest, ATrimmedPictureShowsInsideItsOutline)
     h.startCamera();
     h.take();
     for (int i = 0; i < 6; ++i) {
-        for (QWidget* b : {s->btn_X1, s->btn_X2, s->btn_Y1, s->btn_Y2})
+        for (QWidget* b : {ui(s).btn_X1, ui(s).btn_X2, ui(s).btn_Y1, ui(s).btn_Y2})
             CaptureHarness::tap(b);
     }
     const QImage shot = h.stage.grab().toImage();
     const auto st = s->cropState();
-    EXPECT_EQ(st.squareW, 838 - 6 * 5);
-    const QColor outside = shot.pixelColor(onStage(h, s->grupo, s->imageHolder->geometry().topLeft() + QPoint(3, 3)));
-    const QColor inside = shot.pixelColor(onStage(h, s->imageView, s->imageView->rect().center()));
+    EXPECT_EQ(st.squareW(), 838 - 6 * 5);
+    const QColor outside
+        = shot.pixelColor(onStage(h, ui(s).grupo, ui(s).imageHolder->geometry().topLeft() + QPoint(3, 3)));
+    const QColor inside = shot.pixelColor(onStage(h, ui(s).imageView, ui(s).imageView->rect().center()));
     EXPECT_GT(inside.lightness(), 150) << "the crop shows the cheque";
     EXPECT_NE(outside, inside) << "outside the crop the panel shows";
     EXPECT_TRUE(saveScreenshot(shot, QStringLiteral("capture-trimmed.png")));

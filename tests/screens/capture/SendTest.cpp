@@ -6,6 +6,7 @@
 #include "comp/CustomPopComponent.h"
 #include "platform/device/VideoDisplay.h"
 #include "platform/remoting/HttpsChannel.h"
+#include "support/LogCapture.h"
 #include "support/StandInGateway.h"
 #include "valueObjects/VOCheques.h"
 #include "valueObjects/VODeposito.h"
@@ -48,27 +49,6 @@ Value reply(int codigo, const QString& detalle = {}, std::optional<Value> nuSeqD
     return r;
 }
 
-struct Stored
-{
-    double nro;
-    double cant;
-    double tot;
-    friend bool operator==(const Stored&, const Stored&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Stored& s)
-{
-    return os << "{" << s.nro << ", " << s.cant << ", " << s.tot << "}";
-}
-
-Stored stored()
-{
-    ParameterManager& p = ParameterManager::getInstance();
-    return {p.getParameter(QStringLiteral("nroSeqDeposito")).toNumber(),
-        p.getParameter(QStringLiteral("cantCheques")).toNumber(),
-        p.getParameter(QStringLiteral("totMonto")).toNumber()};
-}
-
 class SendTest : public ::testing::Test
 {
 protected:
@@ -85,7 +65,7 @@ protected:
         TrunelGetCheque* s = h.push(datos);
         h.captureSide();
         h.captureSide();
-        EXPECT_TRUE(s->btnGuardar->isVisible());
+        EXPECT_TRUE(ui(s).btnGuardar->isVisible());
         return s;
     }
 
@@ -114,9 +94,8 @@ protected:
     // Taps send and waits until the chain has ended.
     void send(TrunelGetCheque* s)
     {
-        QPointer<TrunelGetCheque> screen(s);
-        CaptureHarness::tap(s->btnGuardar);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen || !screen->sending(); }, 15'000));
+        CaptureHarness::tap(ui(s).btnGuardar);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !OpenDeposit::of(*h.app).sending(); }, 15'000));
     }
 
     mutable StandInGateway gw;
@@ -139,7 +118,7 @@ TEST_F(SendTest, TheLoadIdentifierIsTheMomentThenTheCompanyAndBranchCodesToFourC
     };
     for (const auto& c : cases) {
         const QString id
-            = TrunelGetCheque::matrizCarga(c.at, QString::fromUtf16(c.empresa), QString::fromUtf16(c.sucursal));
+            = OpenDeposit::matrizCarga(c.at, QString::fromUtf16(c.empresa), QString::fromUtf16(c.sucursal));
         EXPECT_EQ(id, QString::fromUtf16(c.expected));
         EXPECT_EQ(id.size(), 25);
     }
@@ -200,7 +179,6 @@ TEST_F(SendTest, TheCountersFollowTheDepositThroughARefusalAndAChangeOfDeposit)
 
     // B, 20: an update of 41 with 2 and 120.5, same number.
     s = captured(gatewayCheque(20));
-    EXPECT_EQ(s->counters().nroSeqDeposito, 41) << "the new screen copies the store";
     send(s);
     EXPECT_EQ(lastHeader(QStringLiteral("actualizaEncabezado"))->nu_seq_depost(), 41);
     EXPECT_EQ(lastHeader(QStringLiteral("actualizaEncabezado"))->ca_chequs(), 2);
@@ -210,14 +188,14 @@ TEST_F(SendTest, TheCountersFollowTheDepositThroughARefusalAndAChangeOfDeposit)
     // C, 5: refused by the cheque save, then sent again with the same header values.
     server.scriptReply(QStringLiteral("guardaCheque"), reply(7, QStringLiteral("Serial duplicado")));
     s = captured(gatewayCheque(5));
-    const QByteArray front = *s->frontPicture();
+    const QByteArray front = *s->pictures().front();
     send(s);
-    EXPECT_EQ(s->lbMsj->text(), QStringLiteral("Error Guardando Cheque: Serial duplicado"));
-    EXPECT_EQ(s->alerta->texto->text(), s->lbMsj->text());
+    EXPECT_EQ(ui(s).lbMsj->text(), QStringLiteral("Error Guardando Cheque: Serial duplicado"));
+    EXPECT_EQ(ui(s).alerta->texto->text(), ui(s).lbMsj->text());
     EXPECT_EQ(stored(), (Stored {41, 3, 120.5}));
-    EXPECT_TRUE(s->btnGuardar->isVisible());
-    EXPECT_FALSE(s->biProceso->isVisible());
-    ASSERT_TRUE(s->frontPicture() && s->backPicture()) << "the pictures stay for the retry";
+    EXPECT_TRUE(ui(s).btnGuardar->isVisible());
+    EXPECT_FALSE(ui(s).biProceso->isVisible());
+    ASSERT_TRUE(s->pictures().front() && s->pictures().back()) << "the pictures stay for the retry";
     server.scriptReply(QStringLiteral("guardaCheque"), reply(0));
     send(s);
     const auto updates = calls(QStringLiteral("actualizaEncabezado"));
@@ -234,14 +212,14 @@ TEST_F(SendTest, TheCountersFollowTheDepositThroughARefusalAndAChangeOfDeposit)
     server.scriptReply(QStringLiteral("actualizaEncabezado"), reply(0, {}, Value(42)));
     s = captured(gatewayCheque(7));
     QPointer<TrunelGetCheque> d(s);
-    CaptureHarness::tap(s->btnGuardar);
+    CaptureHarness::tap(ui(s).btnGuardar);
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls(QStringLiteral("guardaCheque")).size() == 5; }, 15'000));
     EXPECT_EQ(lastHeader(QStringLiteral("actualizaEncabezado"))->ca_chequs(), 4);
     EXPECT_EQ(lastHeader(QStringLiteral("actualizaEncabezado"))->mo_chequs(), 132.5);
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->lbMsj->text(), QStringLiteral("Guardando Depósito: 42"));
+    EXPECT_EQ(ui(d).lbMsj->text(), QStringLiteral("Guardando Depósito: 42"));
     EXPECT_EQ(stored(), (Stored {42, 1, 0}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !d || !d->sending(); }, 15'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !OpenDeposit::of(*h.app).sending(); }, 15'000));
     EXPECT_EQ(lastCheque()->nu_seq_depost(), 42);
     EXPECT_EQ(stored(), (Stored {42, 2, 7}));
 }
@@ -266,14 +244,14 @@ TEST_F(SendTest, TheNoDataCaptureStaysOpenAndItsNextSendUpdatesTheSameDeposit)
     const double deposit = stored().nro;
     EXPECT_GT(deposit, 0);
     EXPECT_EQ(stored(), (Stored {deposit, 2, 0}));
-    EXPECT_EQ(s->lbMsj->text(), QStringLiteral("Actualización Exitosa"));
-    EXPECT_EQ(s->lbCheque->text(), QStringLiteral("FRENTE"));
+    EXPECT_EQ(ui(s).lbMsj->text(), QStringLiteral("Actualización Exitosa"));
+    EXPECT_EQ(ui(s).lbCheque->text(), QStringLiteral("FRENTE"));
     EXPECT_TRUE(s->capturingFront());
-    EXPECT_TRUE(s->imgEnfocar->isVisible());
-    EXPECT_FALSE(s->btnGuardar->isVisible());
-    EXPECT_FALSE(s->biProceso->isVisible());
-    EXPECT_FALSE(s->frontPicture() || s->backPicture()) << "both pictures are dropped";
-    EXPECT_FALSE(s->liveViewComponent()->isVisible());
+    EXPECT_TRUE(ui(s).imgEnfocar->isVisible());
+    EXPECT_FALSE(ui(s).btnGuardar->isVisible());
+    EXPECT_FALSE(ui(s).biProceso->isVisible());
+    EXPECT_FALSE(s->pictures().front() || s->pictures().back()) << "both pictures are dropped";
+    EXPECT_FALSE(s->liveView()->isVisible());
 
     h.captureSide();
     h.captureSide();
@@ -283,9 +261,9 @@ TEST_F(SendTest, TheNoDataCaptureStaysOpenAndItsNextSendUpdatesTheSameDeposit)
     EXPECT_EQ(header->nu_seq_depost(), deposit);
     EXPECT_EQ(header->ca_chequs(), 2);
     EXPECT_EQ(header->mo_chequs(), 0);
-    EXPECT_EQ(s->lbMsj->text(), QStringLiteral("Actualización Exitosa"));
+    EXPECT_EQ(ui(s).lbMsj->text(), QStringLiteral("Actualización Exitosa"));
     EXPECT_EQ(stored(), (Stored {deposit, 3, 0}));
-    EXPECT_EQ(s->grupo->findChildren<platform::device::VideoDisplay*>().size(), 1) << "one live view at a time";
+    EXPECT_EQ(ui(s).grupo->findChildren<platform::device::VideoDisplay*>().size(), 1) << "one live view at a time";
 }
 
 struct FailureCase
@@ -333,8 +311,8 @@ TEST_P(SendFailureTest, AFailedSendSaysWhatFailedAndKeepsEverythingForARetry)
     ParameterManager::getInstance().setParameter(QStringLiteral("totMonto"), start.tot);
 
     TrunelGetCheque* s = captured(gatewayCheque(5));
-    const QByteArray front = *s->frontPicture();
-    const QByteArray back = *s->backPicture();
+    const QByteArray front = *s->pictures().front();
+    const QByteArray back = *s->pictures().back();
     const auto record = s->cheque();
     send(s);
     if (!*c.message) {
@@ -343,17 +321,15 @@ TEST_P(SendFailureTest, AFailedSendSaysWhatFailedAndKeepsEverythingForARetry)
     }
     ASSERT_EQ(h.screen(), s);
     const QString message = QString::fromUtf16(c.message);
-    EXPECT_EQ(s->lbMsj->text(), message);
-    EXPECT_TRUE(s->lbMsj->isVisible());
-    EXPECT_TRUE(s->alerta->isOpen());
-    EXPECT_EQ(s->alerta->texto->text(), message);
-    EXPECT_FALSE(s->biProceso->isVisible());
-    EXPECT_TRUE(s->btnGuardar->isVisible());
-    EXPECT_EQ(s->frontPicture(), front);
-    EXPECT_EQ(s->backPicture(), back);
+    EXPECT_EQ(ui(s).lbMsj->text(), message);
+    EXPECT_TRUE(ui(s).lbMsj->isVisible());
+    EXPECT_TRUE(ui(s).alerta->isOpen());
+    EXPECT_EQ(ui(s).alerta->texto->text(), message);
+    EXPECT_FALSE(ui(s).biProceso->isVisible());
+    EXPECT_TRUE(ui(s).btnGuardar->isVisible());
+    EXPECT_EQ(s->pictures().front(), front);
+    EXPECT_EQ(s->pictures().back(), back);
     EXPECT_EQ(s->cheque(), record);
-    EXPECT_EQ(s->counters().cantCheques, start.cant);
-    EXPECT_EQ(s->counters().totMonto, start.tot);
     const bool headerSaved = op == u"guardaCheque" && !c.openDeposit;
     EXPECT_EQ(stored(), (headerSaved ? Stored {41, 1, 0} : start)) << "only a created header is kept";
     for (const auto& call : calls(QStringLiteral("guardaCheque")))
@@ -395,45 +371,72 @@ TEST_F(SendTest, ARefusedCreateShowsBothTheStatusLineAndThePopUp)
     gw.server().scriptCode(QStringLiteral("guardaDeposito"), -3, QStringLiteral("Cuenta bloqueada"));
     TrunelGetCheque* s = captured(gatewayCheque(5));
     send(s);
-    EXPECT_EQ(s->alerta->texto->text(), QStringLiteral("No pudo insertar Depósito. Error: Cuenta bloqueada"));
+    EXPECT_EQ(ui(s).alerta->texto->text(), QStringLiteral("No pudo insertar Depósito. Error: Cuenta bloqueada"));
     EXPECT_TRUE(calls(QStringLiteral("guardaCheque")).empty());
 }
 
-// The user leaves while the chain runs: its replies still count the cheque, but move no screen.
-TEST_F(SendTest, RepliesAfterTheScreenWasLeftCountTheChequeAndMoveNoScreen)
+// "Nuevo Depósito?" or a branch's accounts start a new deposit: a send that began before goes on for
+// the deposit it began with, and its replies no longer write the store, which speaks for the new one.
+TEST_F(SendTest, ASendStartedBeforeANewDepositWritesNothingAfterIt)
+{
+    gw.server().scriptDelay(QStringLiteral("guardaCheque"), slowReplyMs);
+    TrunelGetCheque* s = captured(gatewayCheque(12.25));
+    CaptureHarness::tap(ui(s).btnGuardar);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls(QStringLiteral("guardaCheque")).empty(); }, 15'000));
+    OpenDeposit::of(*h.app).startNew();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !OpenDeposit::of(*h.app).sending(); }, 15'000));
+    EXPECT_EQ(h.app->navigator().length(), 1) << "saved: the screen went back";
+    EXPECT_EQ(stored(), (Stored {0, 1, 0}));
+}
+
+TEST_F(SendTest, AFaultOfTheSendIsLoggedWithItsCodeAndText)
+{
+    LogCapture log;
+    gw.server().scriptFault(
+        QStringLiteral("guardaCheque"), QStringLiteral("Server.Processing"), QStringLiteral("Disco lleno"));
+    send(captured(gatewayCheque(5)));
+    EXPECT_EQ(log.count(u"ovrana.send: guardaCheque failed: [Server.Processing] Disco lleno"), 1)
+        << log.lines().join(u'\n').toStdString();
+    for (const QString& line : log.lines())
+        EXPECT_LT(line.size(), 1000) << "no picture bytes";
+}
+
+// The back key while the chain runs is held: the screen says so and stays, and shows the chain's end.
+TEST_F(SendTest, TheBackKeyIsHeldUntilTheSendEndsAndTheScreenShowsTheOutcome)
 {
     for (const char* delayed : {"guardaDeposito", "guardaCheque"}) {
+        SCOPED_TRACE(delayed);
         resetStore();
         gw.server().clearScripts();
         gw.server().clearReceivedCalls();
-        gw.server().scriptDelay(QString::fromLatin1(delayed), 300);
+        gw.server().scriptDelay(QString::fromLatin1(delayed), slowReplyMs);
         TrunelGetCheque* s = captured(gatewayCheque(12.25));
-        QPointer<TrunelGetCheque> left(s);
-        CaptureHarness::tap(s->btnGuardar);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !gw.server().receivedCalls().empty(); }, 15'000));
-        if (QString::fromLatin1(delayed) == u"guardaCheque") {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !calls(QStringLiteral("guardaCheque")).empty(); }, 15'000));
-        }
-        QTest::keyClick(s, Qt::Key_Back);
-        QWidget* below = h.app->navigator().activeView();
-        ASSERT_NE(below, s);
-        ASSERT_EQ(h.app->navigator().length(), 1);
+        QPointer<TrunelGetCheque> screen(s);
+        CaptureHarness::tap(ui(s).btnGuardar);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !calls(QString::fromLatin1(delayed)).empty(); }, 15'000));
+        EXPECT_TRUE(ui(s).lbMsj->isVisible());
+        EXPECT_FALSE(ui(s).lbMsj->text().isEmpty()) << "the status line says what is being sent";
+        for (int press = 0; press < 2; ++press)
+            QTest::keyClick(s, Qt::Key_Back);
+        EXPECT_EQ(h.screen(), s) << "held";
+        EXPECT_EQ(h.app->navigator().length(), 2);
+        EXPECT_TRUE(ui(s).biProceso->isVisible());
+        EXPECT_TRUE(ui(s).lbMsj->isVisible());
+        EXPECT_EQ(ui(s).lbMsj->text(), TrunelGetCheque::esperaEnvio) << "the status line says why";
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stored().cant == 2; }, 15'000)) << delayed;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !OpenDeposit::of(*h.app).sending(); }, 15'000));
+        EXPECT_EQ(stored().cant, 2);
         EXPECT_EQ(stored().tot, 12.25);
         EXPECT_GT(stored().nro, 0);
-        EXPECT_EQ(h.app->navigator().length(), 1) << "nothing popped: " << delayed;
-        EXPECT_EQ(h.app->navigator().activeView(), below);
-        EXPECT_FALSE(below->findChild<CustomPopComponent*>()->isOpen());
+        EXPECT_EQ(h.app->navigator().length(), 1) << "saved with an account: back to the screen below";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(left.isNull()) << "the screen goes once its chain has ended";
+        EXPECT_TRUE(screen.isNull());
     }
 }
 
-// The user leaves while the header call runs and the call then fails, by a fault or by a reply
-// that never comes within the call's deadline: nothing is counted, nothing is shown on the screen
-// below, and the left screen goes.
-TEST_F(SendTest, ALeftScreenWhoseSendFailsIsDestroyedAndCountsNothing)
+// The held send fails, by a fault or by a reply that never comes within the call's deadline: the
+// screen the user is on says so, keeps the pictures, and only then lets the back key leave.
+TEST_F(SendTest, AHeldSendThatFailsIsShownOnTheScreenAndCountsNothing)
 {
     using platform::remoting::HttpsChannel;
     const auto deadline = HttpsChannel::defaultCallDeadline();
@@ -449,37 +452,37 @@ TEST_F(SendTest, ALeftScreenWhoseSendFailsIsDestroyedAndCountsNothing)
         gw.server().clearScripts();
         gw.server().clearReceivedCalls();
         if (neverAnswered) {
-            HttpsChannel::setDefaultCallDeadline(std::chrono::milliseconds(300));
-            gw.server().scriptDelay(QStringLiteral("guardaDeposito"), 5'000);
+            HttpsChannel::setDefaultCallDeadline(std::chrono::milliseconds(2 * slowReplyMs));
+            gw.server().scriptDelay(QStringLiteral("guardaDeposito"), 5 * slowReplyMs);
         } else {
             HttpsChannel::setDefaultCallDeadline(deadline);
-            gw.server().scriptDelay(QStringLiteral("guardaDeposito"), 300);
+            gw.server().scriptDelay(QStringLiteral("guardaDeposito"), slowReplyMs);
             gw.server().scriptFault(
                 QStringLiteral("guardaDeposito"), QStringLiteral("Server.Processing"), QStringLiteral("caído"));
         }
-        TrunelGetCheque* s = captured(gatewayCheque(12.25));
-        QPointer<TrunelGetCheque> left(s);
-        CaptureHarness::tap(s->btnGuardar);
+        CaptureHarness fresh; // a channel of its own, with the deadline now in force
+        TrunelGetCheque* s = fresh.push(gatewayCheque(12.25));
+        fresh.captureSide();
+        fresh.captureSide();
+        const QByteArray front = *s->pictures().front();
+        CaptureHarness::tap(ui(s).btnGuardar);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !gw.server().receivedCalls().empty(); }, 15'000));
         QTest::keyClick(s, Qt::Key_Back);
-        QWidget* below = h.app->navigator().activeView();
-        ASSERT_NE(below, s);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_FALSE(left.isNull()) << "kept for its replies";
-        EXPECT_EQ(s->activeCamera(), nullptr) << "a left screen lets go of the camera at once";
+        ASSERT_EQ(fresh.screen(), s) << "held";
 
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                return left.isNull();
-            },
-            15'000))
-            << "the left screen stays alive after its send failed";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !OpenDeposit::of(*fresh.app).sending(); }, 15'000));
+        EXPECT_TRUE(ui(s).lbMsj->text().startsWith(OpenDeposit::falloInsertar)) << ui(s).lbMsj->text().toStdString();
+        EXPECT_EQ(ui(s).alerta->texto->text(), ui(s).lbMsj->text());
+        EXPECT_TRUE(ui(s).btnGuardar->isVisible());
+        EXPECT_EQ(s->pictures().front(), front);
         EXPECT_EQ(stored(), (Stored {0, 1, 0}));
         EXPECT_TRUE(calls(QStringLiteral("guardaCheque")).empty());
-        EXPECT_EQ(h.app->navigator().length(), 1);
-        EXPECT_EQ(h.app->navigator().activeView(), below);
-        EXPECT_FALSE(below->findChild<CustomPopComponent*>()->isOpen());
+
+        QPointer<TrunelGetCheque> screen(s);
+        QTest::keyClick(s, Qt::Key_Back);
+        EXPECT_EQ(fresh.app->navigator().length(), 1) << "nothing is sent any more: the back key leaves";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(screen.isNull());
     }
 }
 

@@ -38,14 +38,14 @@ TEST_P(TrimTest, EdgesAndCropFollowTheNudgesCutToWholeNumbers)
     const TrimCase c = GetParam();
     CaptureHarness h;
     TrunelGetCheque* s = h.push();
-    s->imageHolder->setUnitSize(c.w, c.h);
+    ui(s).imageHolder->setUnitSize(c.w, c.h);
     h.startCamera();
 
     // The guide: a group W - 31 by H - 10 whose drawing is the first crop, 31 and 10 in from the edges.
-    ASSERT_NE(s->guide(), nullptr);
-    EXPECT_DOUBLE_EQ(s->guide()->unitWidth(), c.w - 31);
-    EXPECT_DOUBLE_EQ(s->guide()->unitHeight(), c.h - 10);
-    const auto rects = s->guide()->drawnRects();
+    ASSERT_NE(s->liveView()->guide(), nullptr);
+    EXPECT_DOUBLE_EQ(s->liveView()->guide()->unitWidth(), c.w - 31);
+    EXPECT_DOUBLE_EQ(s->liveView()->guide()->unitHeight(), c.h - 10);
+    const auto rects = s->liveView()->guide()->drawnRects();
     ASSERT_EQ(rects.size(), 2U) << "the outline, then the same rectangle filled";
     EXPECT_EQ(rects[0], QRectF(31, 10, c.w - 62, c.h - 20));
     EXPECT_EQ(rects[1], rects[0]);
@@ -60,18 +60,18 @@ TEST_P(TrimTest, EdgesAndCropFollowTheNudgesCutToWholeNumbers)
     EXPECT_EQ(st.x2, c.x2);
     EXPECT_EQ(st.y1, c.y1);
     EXPECT_EQ(st.y2, c.y2);
-    EXPECT_EQ(st.squareW, c.squareW);
-    EXPECT_EQ(st.squareH, c.squareH);
+    EXPECT_EQ(st.squareW(), c.squareW);
+    EXPECT_EQ(st.squareH(), c.squareH);
     if (!c.nudges.empty() && !c.lastNudgeRefused) {
         // The crop is cut from the taken picture at the edges, shown where it lies, inside its outline.
-        EXPECT_EQ(st.startPoint, QPoint(c.x1, c.y1));
-        EXPECT_EQ(s->cropPicture().size(), QSize(c.squareW, c.squareH));
-        EXPECT_EQ(s->cropPicture(), s->takenPicture().copy(c.x1, c.y1, c.squareW, c.squareH));
-        EXPECT_TRUE(s->imageCrop->isVisible());
-        EXPECT_DOUBLE_EQ(s->imageCrop->unitX(), s->imageHolder->unitX() + c.x1);
-        EXPECT_DOUBLE_EQ(s->imageCrop->unitY(), s->imageHolder->unitY() + c.y1);
-        EXPECT_DOUBLE_EQ(s->imageView->unitX(), s->imageCrop->unitX());
-        EXPECT_EQ(s->imageView->drawnRects().at(0), QRectF(0, 0, c.squareW, c.squareH));
+        EXPECT_EQ(st.startPoint(), QPoint(c.x1, c.y1));
+        EXPECT_EQ(s->pictures().crop().size(), QSize(c.squareW, c.squareH));
+        EXPECT_EQ(s->pictures().crop(), s->pictures().taken().copy(c.x1, c.y1, c.squareW, c.squareH));
+        EXPECT_TRUE(ui(s).imageCrop->isVisible());
+        EXPECT_DOUBLE_EQ(ui(s).imageCrop->unitX(), ui(s).imageHolder->unitX() + c.x1);
+        EXPECT_DOUBLE_EQ(ui(s).imageCrop->unitY(), ui(s).imageHolder->unitY() + c.y1);
+        EXPECT_DOUBLE_EQ(ui(s).imageView->unitX(), ui(s).imageCrop->unitX());
+        EXPECT_EQ(ui(s).imageView->drawnRects().at(0), QRectF(0, 0, c.squareW, c.squareH));
     }
 }
 
@@ -97,23 +97,23 @@ TEST(CaptureScreenTest, ACameraStartAfterNudgesRestoresTheEdgesAndKeepsTheSide)
     TrunelGetCheque* s = h.push();
     h.startCamera();
     h.take();
-    for (QWidget* b : {s->btn_X1, s->btn_X2, s->btn_Y1, s->btn_Y2})
+    for (QWidget* b : {ui(s).btn_X1, ui(s).btn_X2, ui(s).btn_Y1, ui(s).btn_Y2})
         CaptureHarness::tap(b);
     ASSERT_EQ(s->cropState().x1, 33);
 
-    CaptureHarness::tap(s->imgVolver);
+    CaptureHarness::tap(ui(s).imgVolver);
     auto st = s->cropState();
     EXPECT_EQ((std::array {st.x1, st.x2, st.y1, st.y2}), (std::array {31, 869, 10, 390}));
     EXPECT_TRUE(s->capturingFront());
-    EXPECT_EQ(s->lbCheque->text(), QStringLiteral("FRENTE"));
-    EXPECT_FALSE(s->imageView->hasDrawing());
-    EXPECT_FALSE(s->imgCortar->isVisible());
-    EXPECT_TRUE(s->imgTomar->isVisible());
-    EXPECT_EQ(s->liveViewComponent(), nullptr) << "the old live view is gone at once";
+    EXPECT_EQ(ui(s).lbCheque->text(), QStringLiteral("FRENTE"));
+    EXPECT_FALSE(ui(s).imageView->hasDrawing());
+    EXPECT_FALSE(ui(s).imgCortar->isVisible());
+    EXPECT_TRUE(ui(s).imgTomar->isVisible());
+    EXPECT_EQ(s->liveView(), nullptr) << "the old live view is gone at once";
     h.stepFrames();
-    ASSERT_NE(s->liveViewComponent(), nullptr) << "a new one comes on the next frame";
-    EXPECT_TRUE(s->liveViewComponent()->isVisible());
-    EXPECT_EQ(s->grupo->findChildren<platform::device::VideoDisplay*>().size(), 1) << "one live view at a time";
+    ASSERT_NE(s->liveView(), nullptr) << "a new one comes on the next frame";
+    EXPECT_TRUE(s->liveView()->isVisible());
+    EXPECT_EQ(ui(s).grupo->findChildren<platform::device::VideoDisplay*>().size(), 1) << "one live view at a time";
 }
 
 TEST(CaptureScreenTest, TheCameraIsAskedForTheModeAndQualityAndFeedsTheLiveView)
@@ -122,15 +122,15 @@ TEST(CaptureScreenTest, TheCameraIsAskedForTheModeAndQualityAndFeedsTheLiveView)
     TrunelGetCheque* s = h.push();
     EXPECT_EQ(h.camerasLookedUp, 0) << "the camera waits for a tap";
     h.startCamera();
-    ASSERT_NE(s->activeCamera(), nullptr);
-    const auto* cam = s->activeCamera();
+    ASSERT_NE(camera(s), nullptr);
+    const auto* cam = camera(s);
     EXPECT_EQ(cam->requestedMode(), (platform::device::CaptureMode {6730, 3020, 60}));
     EXPECT_EQ(cam->mode(), (platform::device::CaptureMode {1920, 862, 30})) << "the closest the camera offers";
     EXPECT_EQ(cam->quality().bandwidth, 0);
     EXPECT_EQ(cam->quality().quality, 100);
     ASSERT_NE(s->liveView(), nullptr);
-    EXPECT_EQ(s->liveView()->currentFrame().size(), QSize(1920, 862));
-    EXPECT_FALSE(s->alerta->isOpen());
+    EXPECT_EQ(s->liveView()->video()->currentFrame().size(), QSize(1920, 862));
+    EXPECT_FALSE(ui(s).alerta->isOpen());
 }
 
 // ---- steps of one cheque
@@ -139,29 +139,30 @@ TEST(CaptureScreenTest, AcceptingTheFrontTurnsToTheBackAndAcceptingTheBackLeaves
 {
     CaptureHarness h;
     TrunelGetCheque* s = h.push();
-    EXPECT_TRUE(s->imgEnfocar->isVisible());
-    EXPECT_FALSE(s->imgTomar->isVisible()) << "no take without a live view";
-    EXPECT_FALSE(s->btnGuardar->isVisible());
+    EXPECT_TRUE(ui(s).imgEnfocar->isVisible());
+    EXPECT_FALSE(ui(s).imgTomar->isVisible()) << "no take without a live view";
+    EXPECT_FALSE(ui(s).btnGuardar->isVisible());
 
     h.captureSide();
-    EXPECT_EQ(s->lbCheque->text(), QStringLiteral("DORSO"));
+    EXPECT_EQ(ui(s).lbCheque->text(), QStringLiteral("DORSO"));
     EXPECT_FALSE(s->capturingFront());
-    EXPECT_TRUE(s->imgTomar->isVisible());
-    EXPECT_TRUE(s->imgEnfocar->isVisible());
-    EXPECT_FALSE(s->imgCortar->isVisible());
+    EXPECT_TRUE(ui(s).imgTomar->isVisible());
+    EXPECT_TRUE(ui(s).imgEnfocar->isVisible());
+    EXPECT_FALSE(ui(s).imgCortar->isVisible());
     h.stepFrames();
-    EXPECT_NE(s->liveViewComponent(), nullptr) << "the camera restarts for the back";
+    EXPECT_NE(s->liveView(), nullptr) << "the camera restarts for the back";
 
     h.camera->deliverFrame();
     h.take();
     h.accept();
-    EXPECT_EQ(s->lbCheque->text(), QStringLiteral(""));
-    EXPECT_TRUE(s->btnGuardar->isVisible());
-    for (QWidget* w : std::initializer_list<QWidget*> {s->imgCortar, s->imgVolver, s->btn_X1, s->btn_X2, s->btn_Y1,
-             s->btn_Y2, s->imgTomar, s->imgEnfocar, s->imageHolder, s->imageCrop, s->liveViewComponent()})
+    EXPECT_EQ(ui(s).lbCheque->text(), QStringLiteral(""));
+    EXPECT_TRUE(ui(s).btnGuardar->isVisible());
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {ui(s).imgCortar, ui(s).imgVolver, ui(s).btn_X1, ui(s).btn_X2, ui(s).btn_Y1,
+            ui(s).btn_Y2, ui(s).imgTomar, ui(s).imgEnfocar, ui(s).imageHolder, ui(s).imageCrop, s->liveView()})
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-    EXPECT_FALSE(s->imageView->hasDrawing());
-    ASSERT_TRUE(s->frontPicture() && s->backPicture());
+    EXPECT_FALSE(ui(s).imageView->hasDrawing());
+    ASSERT_TRUE(s->pictures().front() && s->pictures().back());
 }
 
 enum class Step { Opened, CameraRunning, Taken, Trimmed, Preview, FrontAccepted, BackAccepted };
@@ -181,9 +182,9 @@ TEST_P(BackKeyTest, TheBackKeyReturnsToTheScreenBelowFromEveryStep)
     if (step >= Step::Taken && step != Step::FrontAccepted && step != Step::BackAccepted)
         h.take();
     if (step == Step::Trimmed)
-        CaptureHarness::tap(s->btn_Y2);
+        CaptureHarness::tap(ui(s).btn_Y2);
     if (step == Step::Preview) {
-        CaptureHarness::tap(s->imageView);
+        CaptureHarness::tap(ui(s).imageView);
         ASSERT_EQ(s->currentState(), QStringLiteral("Previa"));
     }
     if (step >= Step::FrontAccepted) {
@@ -192,7 +193,7 @@ TEST_P(BackKeyTest, TheBackKeyReturnsToTheScreenBelowFromEveryStep)
     }
     if (step == Step::BackAccepted) {
         h.captureSide();
-        ASSERT_TRUE(s->btnGuardar->isVisible());
+        ASSERT_TRUE(ui(s).btnGuardar->isVisible());
     }
     const int reclaims = h.services.reclaimMemoryRequests();
     QPointer<TrunelGetCheque> left(s);
@@ -226,22 +227,22 @@ TEST(CaptureScreenTest, WithoutACameraEveryStartSaysSoAndATakeGivesAnEmptyPictur
     CaptureHarness h(false);
     TrunelGetCheque* s = h.push();
     for (int start = 0; start < 2; ++start) {
-        s->alerta->close();
+        ui(s).alerta->close();
         h.startCamera();
-        EXPECT_TRUE(s->alerta->isOpen()) << "start " << start;
-        EXPECT_EQ(s->alerta->texto->text(), cameraMessage);
+        EXPECT_TRUE(ui(s).alerta->isOpen()) << "start " << start;
+        EXPECT_EQ(ui(s).alerta->texto->text(), cameraMessage);
         EXPECT_NE(s->liveView(), nullptr) << "the live view is there, empty";
-        EXPECT_EQ(s->liveView()->camera(), nullptr);
+        EXPECT_EQ(s->liveView()->video()->camera(), nullptr);
     }
     EXPECT_EQ(h.camerasLookedUp, 2);
 
     h.take();
-    EXPECT_EQ(s->takenPicture().size(), QSize(900, 400));
-    EXPECT_EQ(s->takenPicture().pixel(450, 200), 0U) << "transparent black";
-    EXPECT_FALSE(s->lbMsj->isVisible());
+    EXPECT_EQ(s->pictures().taken().size(), QSize(900, 400));
+    EXPECT_EQ(s->pictures().taken().pixel(450, 200), 0U) << "transparent black";
+    EXPECT_FALSE(ui(s).lbMsj->isVisible());
     h.accept();
-    ASSERT_TRUE(s->frontPicture());
-    EXPECT_EQ(QImage::fromData(*s->frontPicture(), "JPEG").size(), QSize(673, 302));
+    ASSERT_TRUE(s->pictures().front());
+    EXPECT_EQ(QImage::fromData(*s->pictures().front(), "JPEG").size(), QSize(673, 302));
 }
 
 // ---- preview
@@ -251,9 +252,9 @@ TEST(CaptureScreenTest, ATapOnThePictureBeforeTheFirstTakeDoesNothing)
     CaptureHarness h;
     TrunelGetCheque* s = h.push();
     h.startCamera();
-    CaptureHarness::tap(s->imageView);
+    CaptureHarness::tap(ui(s).imageView);
     EXPECT_EQ(s->currentState(), QStringLiteral("State1"));
-    EXPECT_FALSE(s->frontPicture());
+    EXPECT_FALSE(s->pictures().front());
 }
 
 TEST(CaptureScreenTest, APreviewShowsTheCropAsItIsAndLeavesTheSentPicturesScaled)
@@ -262,29 +263,29 @@ TEST(CaptureScreenTest, APreviewShowsTheCropAsItIsAndLeavesTheSentPicturesScaled
     TrunelGetCheque* s = h.push();
     h.startCamera();
     h.take();
-    const QByteArray frontAtTake = *s->frontPicture();
-    CaptureHarness::tap(s->btn_X1);
+    const QByteArray frontAtTake = *s->pictures().front();
+    CaptureHarness::tap(ui(s).btn_X1);
 
-    CaptureHarness::tap(s->imageView);
+    CaptureHarness::tap(ui(s).imageView);
     EXPECT_EQ(s->currentState(), QStringLiteral("Previa"));
-    EXPECT_TRUE(s->imgPrevia->isVisible());
-    EXPECT_FALSE(s->grupo->isVisible()) << "the capture groups make way";
-    EXPECT_EQ(s->imgPrevia->bitmapFill().size(), QSize(836, 380)) << "the crop, unscaled";
-    EXPECT_EQ(*s->frontPicture(), frontAtTake) << "the side's picture is not replaced";
+    EXPECT_TRUE(ui(s).imgPrevia->isVisible());
+    EXPECT_FALSE(ui(s).grupo->isVisible()) << "the capture groups make way";
+    EXPECT_EQ(ui(s).imgPrevia->bitmapFill().size(), QSize(836, 380)) << "the crop, unscaled";
+    EXPECT_EQ(*s->pictures().front(), frontAtTake) << "the side's picture is not replaced";
 
-    CaptureHarness::tap(s->imgPrevia);
+    CaptureHarness::tap(ui(s).imgPrevia);
     EXPECT_EQ(s->currentState(), QStringLiteral("State1"));
-    EXPECT_TRUE(s->grupo->isVisible());
+    EXPECT_TRUE(ui(s).grupo->isVisible());
     h.stepFrames();
-    EXPECT_EQ(s->cropPicture().size(), QSize(836, 380)) << "the crop is drawn again on the next frame";
-    EXPECT_TRUE(s->imageCrop->isVisible());
+    EXPECT_EQ(s->pictures().crop().size(), QSize(836, 380)) << "the crop is drawn again on the next frame";
+    EXPECT_TRUE(ui(s).imageCrop->isVisible());
 
     // After the back is accepted a preview still leaves the back's picture at 673 by 302.
     h.accept();
     h.captureSide();
-    CaptureHarness::tap(s->imageView);
-    ASSERT_TRUE(s->backPicture());
-    EXPECT_EQ(QImage::fromData(*s->backPicture(), "JPEG").size(), QSize(673, 302));
+    CaptureHarness::tap(ui(s).imageView);
+    ASSERT_TRUE(s->pictures().back());
+    EXPECT_EQ(QImage::fromData(*s->pictures().back(), "JPEG").size(), QSize(673, 302));
 }
 
 // ---- the pictures
@@ -329,14 +330,14 @@ TEST_P(PictureTest, EachSideIsACompleteJpegOf673By302AtQuality50WhateverTheCrop)
     const PictureCase c = GetParam();
     CaptureHarness h;
     TrunelGetCheque* s = h.push();
-    s->imageHolder->setUnitSize(c.w, c.h);
+    ui(s).imageHolder->setUnitSize(c.w, c.h);
     h.startCamera();
     h.take();
-    ASSERT_EQ(QSize(s->cropState().squareW, s->cropState().squareH), c.crop);
+    ASSERT_EQ(s->cropState().crop().size(), c.crop);
     h.accept();
     h.captureSide();
 
-    for (const auto& picture : {s->frontPicture(), s->backPicture()}) {
+    for (const auto& picture : {s->pictures().front(), s->pictures().back()}) {
         ASSERT_TRUE(picture);
         const QByteArray& jpeg = *picture;
         EXPECT_TRUE(jpeg.startsWith("\xFF\xD8")) << "starts with SOI";
@@ -361,7 +362,7 @@ TEST(CaptureScreenTest, ThePictureShowsWhatTheCameraFilmedInsideTheGuide)
     TrunelGetCheque* s = h.push();
     h.startCamera();
     h.take();
-    const QImage front = QImage::fromData(*s->frontPicture(), "JPEG");
+    const QImage front = QImage::fromData(*s->pictures().front(), "JPEG");
     // The sample cheque is light green on a dark desk; the guide frames the cheque.
     const QColor centre = front.pixelColor(336, 151);
     EXPECT_GT(centre.lightness(), 180);

@@ -511,8 +511,8 @@ TEST_F(ChequeScreenTest, TwoPressesWhileTheProbeRunsPushOneCaptureScreen)
     ASSERT_TRUE(waitFor([&] { return active<TrunelGetCheque>() != nullptr; }));
     EXPECT_EQ(active<TrunelGetCheque>()->data().get(u"serial").toText(), u"00005678"_s);
     // A later call's reply comes after the replies of the probe.
-    emit shell->services.userIdle(platform::ui::IdleEvent {SignOutWatcher::idleLimit});
-    ASSERT_TRUE(waitFor([&] { return watcher().logoutUserResult.token()->isComplete(); }));
+    emit shell->services.userIdle(platform::ui::IdleEvent {UserSession::idleLimit});
+    ASSERT_TRUE(waitFor([&] { return session().logoutUserResult.token()->isComplete(); }));
     EXPECT_EQ(navigator().length(), 3);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/BusyIndicator.h"
 #include "platform/ui/SkinnableContainer.h"
 #include "services/ParameterManager.h"
+#include "support/LogCapture.h"
 #include "support/StandInGateway.h"
 #include "valueObjects/VOCuentaDeposito.h"
 #include "valueObjects/VOSucursal.h"
@@ -228,6 +229,101 @@ TEST_F(SignInTest, AfterARefusalTheNextSignInStartsOver)
     screen().signIn(u"cajero"_s, kPassword);
     ASSERT_TRUE(screen().waitForTheEnd());
     EXPECT_NE(qobject_cast<TrunelDatosCheque*>(screen().activeView()), nullptr);
+}
+
+// ---- a sign-in the gateway accepted and the app did not go on with ----
+
+QStringList operationsOf(GatewayServer& g)
+{
+    QStringList out;
+    for (const auto& call : g.receivedCalls())
+        out.push_back(call.operation);
+    return out;
+}
+
+struct LockOutCase
+{
+    const char* name;
+    QString usuario;
+    QString message;
+    QStringList road; // the calls of one try, up to the one the app stops at
+};
+
+void PrintTo(const LockOutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LockOutTest : public SignInTest, public ::testing::WithParamInterface<LockOutCase>
+{ };
+
+// The gateway is told at once (logoutUser with the user name), so the same user's next try is
+// answered on its merits and not "sesión activa".
+TEST_P(LockOutTest, TheSameUserSignsInTwiceInARowAndGetsTheSameMessage)
+{
+    const LockOutCase& c = GetParam();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        home().txUsuario->clear();
+        home().txClave->clear();
+        screen().signIn(c.usuario, kPassword);
+        ASSERT_TRUE(screen().waitForTheEnd());
+        EXPECT_EQ(home().alerta->texto->text(), c.message);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return operationsOf(gateway()).count(u"logoutUser"_s) == attempt + 1; }, 15'000));
+    }
+    const QStringList once = c.road + QStringList {u"logoutUser"_s};
+    EXPECT_EQ(operationsOf(gateway()), once + once);
+    for (const auto& call : gateway().receivedCalls()) {
+        if (call.operation == u"logoutUser"_s) {
+            EXPECT_EQ(call.arguments.at(0).toText(), c.usuario) << "the user name as typed, in clear";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LockOutTest,
+    ::testing::Values(LockOutCase {"no_branches", u"sinsucursal"_s, u"No tiene Sucursal Asociada"_s,
+                          {u"authenticateUser"_s, u"getSucursalEmpresa"_s}},
+        LockOutCase {"no_deposit_accounts", u"sincuenta"_s, u"No tiene Cuenta de Depósito Asociada"_s,
+            {u"authenticateUser"_s, u"getDetalleSucursal"_s, u"getCuentaDepositoBancoEmpresa"_s}},
+        LockOutCase {"no_expiry_date", u"sinfecha"_s, TrunelHomeView::noExpiryMessage, {u"authenticateUser"_s}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SignInTest, AfterAFaultedAccountLookupASecondTapSignsIn)
+{
+    gateway().scriptFault(u"getCuentaDepositoBancoEmpresa"_s, u"Server.Error"_s, u"caído"_s);
+    screen().signIn(u"cajero"_s, kPassword);
+    ASSERT_TRUE(screen().waitForTheEnd());
+    ASSERT_EQ(home().alerta->texto->text(), TrunelHomeView::accountsFailedMessage);
+    gateway().clearScripts();
+    QTest::mouseClick(home().signInButton(), Qt::LeftButton); // the inputs were kept
+    ASSERT_TRUE(screen().waitForTheEnd());
+    EXPECT_NE(qobject_cast<TrunelDatosCheque*>(screen().activeView()), nullptr)
+        << home().alerta->texto->text().toStdString();
+    const QStringList once {u"authenticateUser"_s, u"getDetalleSucursal"_s, u"getCuentaDepositoBancoEmpresa"_s};
+    EXPECT_EQ(operationsOf(gateway()), once + QStringList {u"logoutUser"_s} + once);
+}
+
+// A refusal opened no session, so nothing is closed.
+TEST_F(SignInTest, ARefusedSignInClosesNothing)
+{
+    screen().signIn(u"cajero"_s, u"mal"_s);
+    ASSERT_TRUE(screen().waitForTheEnd());
+    EXPECT_EQ(operationsOf(gateway()), QStringList {u"authenticateUser"_s});
+}
+
+// A support desk switches the log on to see why a user was told that something failed.
+TEST_F(SignInTest, AFaultShownToTheUserIsLoggedWithItsCodeAndDetailAndThePasswordNever)
+{
+    LogCapture log;
+    gateway().scriptFault(u"getCuentaDepositoBancoEmpresa"_s, u"Server.Processing"_s, u"Base de datos caída"_s);
+    screen().signIn(u"cajero"_s, kPassword);
+    ASSERT_TRUE(screen().waitForTheEnd());
+    ASSERT_EQ(home().alerta->texto->text(), TrunelHomeView::accountsFailedMessage);
+    EXPECT_TRUE(log.anyContains(u"Server.Processing")) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.anyContains(u"Base de datos caída"));
+    EXPECT_FALSE(log.anyContains(kPassword));
+    EXPECT_FALSE(log.anyContains(Trunel::FRASE_CLAVE));
 }
 
 // ---- what the gateway receives ----

@@ -12,11 +12,11 @@
 #include "platform/model/ObservableList.h"
 #include "platform/ui/View.h"
 #include "services/ParameterManager.h"
+#include "services/session/UserSession.h"
 #include "support/StandInGateway.h"
 #include "support/UiHarness.h"
 #include "valueObjects/VOCuentaDeposito.h"
 #include "valueObjects/VOSucursal.h"
-#include "views/SignOutWatcher.h"
 
 // The deposit screens against the stand-in gateway (its demo company "0815" with branches 0001,
 // 0002 and 0003), on a stage of the authoring density so that one layout unit is one pixel.
@@ -112,7 +112,7 @@ protected:
             n += call.operation == operation ? 1 : 0;
         return n;
     }
-    SignOutWatcher& watcher() { return SignOutWatcher::of(*shell->app); }
+    UserSession& session() { return UserSession::of(*shell->app); }
 
     // The sign-out of a screen: its status line and pop-up show the text, the gateway is told the
     // user's name, and the app asks to exit one frame after the reply, whatever the reply says.
@@ -126,7 +126,7 @@ protected:
         ASSERT_NE(alerta, nullptr);
         EXPECT_TRUE(alerta->isOpen());
         EXPECT_EQ(alerta->texto->text(), text);
-        ASSERT_TRUE(waitFor([&] { return watcher().logoutUserResult.token()->isComplete(); }));
+        ASSERT_TRUE(waitFor([&] { return session().logoutUserResult.token()->isComplete(); }));
         const auto& calls = gateway.server().receivedCalls();
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.back().operation, QStringLiteral("logoutUser"));

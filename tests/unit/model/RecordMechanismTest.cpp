@@ -4,6 +4,7 @@
 
 #include "platform/model/MessageLists.h"
 #include "platform/model/ObservableList.h"
+#include "platform/model/RecordArena.h"
 #include "platform/model/RecordBase.h"
 #include "platform/model/RecordClass.h"
 #include "platform/model/Validator.h"
@@ -58,6 +59,67 @@ TEST(PlainRecordTest, AppliesEachKindsWriteRule)
     EXPECT_EQ(record.fieldValue(2).asCollection()->size(), 1U);
     EXPECT_EQ(record.writeField(2, Value(1)).error(), QStringLiteral("value of c must be a collection"));
     EXPECT_EQ(events, 3);
+}
+
+// The decoder's short way stores only where writeField would simply store: a text, into a text or
+// untyped field still null, on a record nobody listens to.
+TEST(PlainRecordTest, FillTakesATextOnlyWhereAWriteWouldSimplyStoreIt)
+{
+    const RecordClass kind {QStringLiteral("Plain"),
+        {{QStringLiteral("t"), FieldKind::Text}, {QStringLiteral("u"), FieldKind::Untyped},
+            {QStringLiteral("n"), FieldKind::Number}, {QStringLiteral("c"), FieldKind::Collection}},
+        nullptr};
+    RecordBase record(kind);
+    QString text = QStringLiteral("a");
+    EXPECT_TRUE(record.fillWithText(0, text));
+    EXPECT_EQ(record.fieldValue(0).toText(), QStringLiteral("a"));
+    for (const std::size_t refused : {0U, 2U, 3U}) {
+        QString other = QStringLiteral("b");
+        EXPECT_FALSE(record.fillWithText(refused, other)) << "field " << refused;
+        EXPECT_EQ(other, QStringLiteral("b")) << "left as it was";
+    }
+    EXPECT_EQ(record.fieldValue(0).toText(), QStringLiteral("a"));
+    EXPECT_EQ(record.fieldValue(2).toNumber(), 0.0);
+    EXPECT_TRUE(record.fieldValue(3).isNull());
+
+    RecordBase listened(kind);
+    int events = 0;
+    listened.changes().subscribe([&](const PropertyChangeEvent&) { ++events; });
+    QString heard = QStringLiteral("c");
+    EXPECT_FALSE(listened.fillWithText(1, heard)) << "a listener must hear the write";
+    EXPECT_EQ(events, 0);
+}
+
+// Records made in an arena are owned one by one: each goes with its last owner, knows itself through
+// its shared ownership, and outlives the arena and its neighbours when it is kept (a fault here is a
+// use after free, which the sanitizer build reports).
+TEST(RecordArenaTest, RecordsLiveAndDieByTheirOwnOwners)
+{
+    static const RecordClass kind {QStringLiteral("Plain"), {{QStringLiteral("t"), FieldKind::Text}}, nullptr};
+    std::vector<std::shared_ptr<RecordBase>> kept;
+    std::weak_ptr<RecordBase> dropped;
+    {
+        RecordArena arena;
+        for (int i = 0; i < 3000; ++i) { // many blocks
+            auto record = arena.make<RecordBase>(kind);
+            ASSERT_TRUE(record->writeField(0, Value(QString::number(i))).ok());
+            if (i % 1000 == 7)
+                kept.push_back(record);
+            if (i == 1500)
+                dropped = record;
+        }
+        EXPECT_TRUE(dropped.expired()) << "destroyed with its last owner, while the arena lives";
+        const ValueList listed = kept.front()->getChangedObjects();
+        ASSERT_EQ(listed.size(), 1U);
+        EXPECT_EQ(listed.front().asRecord(), kept.front());
+    }
+    ASSERT_EQ(kept.size(), 3U);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        EXPECT_EQ(kept[k]->fieldValue(0).toText(), QString::number(static_cast<int>(k) * 1000 + 7));
+        ASSERT_TRUE(kept[k]->writeField(0, Value(QStringLiteral("changed"))).ok());
+    }
+    kept.erase(kept.begin());
+    EXPECT_EQ(kept.back()->fieldValue(0).toText(), QStringLiteral("changed"));
 }
 
 } // namespace

@@ -89,7 +89,7 @@ TEST(ValueTest, ObjectMembersKeepOrderAndReplaceInPlace)
 // a replacement, a removal and a member added after the removal.
 TEST(ValueTest, LargeObjectsKeepTheSameMemberRules)
 {
-    for (const int size : {4, 15, 16, 17, 200}) {
+    for (const int size : {4, 15, 16, 17, 200, 5000}) {
         SCOPED_TRACE(size);
         ValueObject object;
         for (int i = 0; i < size; ++i)
@@ -112,6 +112,21 @@ TEST(ValueTest, LargeObjectsKeepTheSameMemberRules)
         EXPECT_TRUE(object.value(QString::number(size)).isUndefined());
         for (std::size_t i = 0; i < object.size(); ++i)
             EXPECT_EQ(object.find(object.members()[i].first), &object.members()[i].second);
+    }
+}
+
+// A bounded description is the start of the whole one, however large the value.
+TEST(ValueTest, ABoundedDescriptionIsTheStartOfTheWholeOne)
+{
+    auto large = std::make_shared<ValueObject>(QStringLiteral("Alias"));
+    for (int i = 0; i < 1000; ++i)
+        large->insert(QString::number(i), Value::list({Value(i), Value(QStringLiteral("text %1").arg(i))}));
+    const Value samples[]
+        = {Value(large), Value(QString(500, u'x')), Value::list({Value(true), Value::null()}), Value(1.5), Value()};
+    for (const Value& sample : samples) {
+        const QString whole = sample.describe();
+        for (const qsizetype atMost : {0, 1, 7, 80, 200, 100000})
+            EXPECT_EQ(sample.describe(atMost), whole.left(atMost)) << atMost << " of " << whole.left(60).toStdString();
     }
 }
 

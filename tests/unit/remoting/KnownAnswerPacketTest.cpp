@@ -282,4 +282,41 @@ TEST_F(KnownAnswerReplyTest, TheBranchListReplyIsReadBackAsTypedRecords)
     EXPECT_TRUE(deepEqual(ack->toValue(), reply().toValue()));
 }
 
+// A record kept from a reply outlives it whole and behaves as any record: its texts, its change
+// events, its validity and its own place in its changed-object list.
+TEST_F(KnownAnswerReplyTest, ABranchKeptFromTheReplyOutlivesItAndBehavesAsAnyRecord)
+{
+    std::shared_ptr<VOSucursal> kept;
+    QString name;
+    {
+        const auto decoded = AmfPacketCodec::decode(packet("/1/onResult", "", replyBody()));
+        ASSERT_TRUE(decoded.ok()) << decoded.error().toStdString();
+        const auto ack = AcknowledgeMessage::fromValue(decoded->messages.at(0).body);
+        ASSERT_TRUE(ack.ok());
+        kept = ack->body.asCollection()->at(1).asRecordOf<VOSucursal>();
+        ASSERT_TRUE(kept);
+        name = *kept->nb_sucurs();
+    }
+    EXPECT_EQ(name, u"Sucursal Maracaibo"_s);
+    name += u" Norte"_s;
+    EXPECT_EQ(kept->nb_sucurs(), u"Sucursal Maracaibo"_s);
+    EXPECT_EQ(kept->co_emprsa(), u"J-30123456-7"_s);
+
+    std::vector<QString> heard;
+    kept->changes().subscribe([&](const platform::model::PropertyChangeEvent& e) { heard.push_back(e.property); });
+    EXPECT_FALSE(kept->_model().isValid());
+    kept->set_nb_sucurs(u"Sucursal Lago"_s);
+    kept->set_co_emprsa(std::nullopt);
+    EXPECT_EQ(heard, (std::vector<QString> {u"nb_sucurs"_s, u"co_emprsa"_s}));
+    EXPECT_EQ(kept->_model().validationFailureMessages()->size(), 9U); // "co_emprsa" now missing too
+    {
+        const auto listed = kept->getChangedObjects();
+        ASSERT_EQ(listed.size(), 1U);
+        EXPECT_EQ(listed.front().asRecord(), kept);
+    }
+    std::weak_ptr<VOSucursal> watch = kept;
+    kept.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
 } // namespace

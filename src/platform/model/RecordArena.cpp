@@ -1,0 +1,128 @@
+#include "platform/model/RecordArena.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace platform::model {
+
+namespace {
+// Every allocation takes at least this much, which bounds how many records a block can hold.
+constexpr std::size_t kSmallestRecord = 16;
+constexpr std::size_t kMostPerBlock = RecordArena::kBlockBytes / kSmallestRecord;
+
+// Blocks let go of are kept for the next reply, up to a bound: handing them back to the system and
+// taking them again costs a page fault for every page of every reply.
+class BlockPool
+{
+public:
+    static BlockPool& instance()
+    {
+        // Never destroyed: a record may outlive every static object.
+        static BlockPool* pool = new BlockPool;
+        return *pool;
+    }
+
+    void* take()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_free.empty()) {
+                void* block = m_free.back();
+                m_free.pop_back();
+                return block;
+            }
+        }
+        return std::aligned_alloc(RecordArena::kBlockBytes, RecordArena::kBlockBytes);
+    }
+
+    void give(void* block) noexcept
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_free.size() < kKept) {
+                m_free.push_back(block); // room reserved up front: cannot throw
+                return;
+            }
+        }
+        std::free(block);
+    }
+
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+private:
+    static constexpr std::size_t kKept = 64; // 2 MB
+
+    BlockPool() { m_free.reserve(kKept); }
+
+    std::mutex m_mutex;
+    std::vector<void*> m_free;
+};
+
+void freeBlock(void* block) noexcept
+{
+    BlockPool::instance().give(block);
+}
+
+} // namespace
+
+RecordArena::~RecordArena()
+{
+    retire();
+}
+
+void RecordArena::retire() noexcept
+{
+    if (!m_current)
+        return;
+    // The arena's own hold and the holds it never handed out.
+    const std::size_t unused = 1 + kMostPerBlock - m_handedOut;
+    if (m_current->live.fetch_sub(unused, std::memory_order_acq_rel) == unused) {
+        m_current->~BlockHeader();
+        freeBlock(m_current);
+    }
+    m_current = nullptr;
+}
+
+void* RecordArena::allocate(std::size_t bytes, std::size_t alignment)
+{
+    bytes = std::max(bytes, kSmallestRecord);
+    const auto fits = [&](std::size_t from) {
+        const std::size_t at = (from + alignment - 1) & ~(alignment - 1);
+        return at + bytes <= kBlockBytes ? at : 0;
+    };
+    std::size_t at = m_current ? fits(m_used) : 0;
+    if (!at) {
+        // A record never comes near a block's size; one that would is refused as memory running out.
+        if (alignment > alignof(std::max_align_t) || !fits(sizeof(BlockHeader)))
+            throw std::bad_alloc();
+        void* memory = BlockPool::instance().take();
+        if (!memory)
+            throw std::bad_alloc();
+        retire();
+        // Nobody else sees the block yet: its holds are counted at once, not one atomic step per record.
+        m_current = new (memory) BlockHeader {1 + kMostPerBlock};
+        m_handedOut = 0;
+        at = fits(sizeof(BlockHeader));
+    }
+    ++m_handedOut;
+    m_used = at + bytes;
+    return reinterpret_cast<char*>(m_current) + at;
+}
+
+void RecordArena::release(void* p) noexcept
+{
+    drop(reinterpret_cast<BlockHeader*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockBytes - 1)));
+}
+
+void RecordArena::drop(BlockHeader* block) noexcept
+{
+    if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~BlockHeader();
+        freeBlock(block);
+    }
+}
+
+} // namespace platform::model
