@@ -66,8 +66,8 @@ void UrlMonitor::poll()
         return;
     }
     net::TrustStore& trust = net::TrustStore::instance();
-    if (url().scheme() == u"https" && !trust.isLoaded()) {
-        // The system store is still being read: ask once it is, without holding up this thread.
+    if (url().scheme() == u"https" && trust.isLoading()) {
+        // preload() is still reading the system store: ask once it is, without holding up this thread.
         trust.whenLoaded(this, [this] { poll(); });
         return;
     }

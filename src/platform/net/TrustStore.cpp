@@ -93,6 +93,12 @@ bool TrustStore::isLoaded() const
     return m_loaded;
 }
 
+bool TrustStore::isLoading() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_loading;
+}
+
 void TrustStore::preload()
 {
     std::thread previous;

@@ -49,6 +49,8 @@ public:
     // Idempotent; a no-op once loaded.
     void preload();
     [[nodiscard]] bool isLoaded() const;
+    // A load started by preload() is still running.
+    [[nodiscard]] bool isLoading() const;
     // Runs `ready` on the context's thread once the store is loaded (at the next turn of its event
     // loop when it already is), starting the load when nothing did. Nothing runs once the context is gone.
     void whenLoaded(QObject* context, std::function<void()> ready);

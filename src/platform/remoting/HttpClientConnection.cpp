@@ -156,14 +156,12 @@ void HttpClientConnection::connectNow()
         return;
     }
     net::TrustStore& store = net::TrustStore::instance();
-    if (!store.isLoaded()) {
-        // The system store is still being read: wait for it without holding up this thread. Nothing
-        // moves on the network meanwhile, so the stall time-out waits too.
+    if (store.isLoading()) {
+        // preload() is still reading the system store: wait for it without holding up this thread.
+        // Nothing moves on the network meanwhile, so the stall time-out waits too. (Without
+        // preload() the store is read here, on this thread.)
         m_stall.stop();
-        store.whenLoaded(this, [this] {
-            progressed();
-            startTls();
-        });
+        store.whenLoaded(this, [this] { startTls(); });
         return;
     }
     startTls();
@@ -175,6 +173,7 @@ void HttpClientConnection::startTls()
         return;
     m_sslErrors.clear();
     m_socket.setSslConfiguration(net::TrustStore::instance().configurationFor(peer(), &m_narrowedTrust));
+    progressed(); // reading the system store, when nothing did yet, is no stall of the transfer
     m_socket.setPeerVerifyName(m_target.host);
     m_socket.connectToHostEncrypted(m_target.host, m_target.port);
 }
