@@ -5,7 +5,7 @@
 #include <QSslCertificate>
 #include <QThreadPool>
 
-#include "platform/remoting/HttpsChannel.h"
+#include "platform/net/TrustStore.h"
 #include "platform/ui/ApplicationServices.h"
 #include "platform/ui/Stage.h"
 #include "skins/ImagenFondo.h"
@@ -44,7 +44,7 @@ void Trunel::trustInstallationCertificates()
                 if (certificates.isEmpty())
                     qWarning().noquote() << "no certificate could be read from" << path;
                 else
-                    platform::remoting::HttpsChannel::addDefaultCaCertificates(certificates);
+                    platform::net::TrustStore::instance().addCaCertificates(certificates);
             },
             Qt::QueuedConnection);
     });
