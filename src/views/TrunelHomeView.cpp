@@ -177,7 +177,9 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
         [this](const platform::remoting::ResultEvent& e) { authenticateUserResult_resultHandler(e); });
     authenticateUserResult.onFault().subscribe([this](const platform::remoting::FaultEvent& e) {
         logFault(u"the sign-in", e);
-        ready(signInFailedMessage, false);
+        const bool noNetwork
+            = e.fault.faultCode == QString::fromUtf16(platform::remoting::faultcodes::NetworkUnavailable);
+        ready(noNetwork ? networkUnavailableMessage : signInFailedMessage, false);
     });
     getSucursalEmpresaResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { getSucursalEmpresaResult_resultHandler(e); });

@@ -51,6 +51,9 @@ public:
         = QStringLiteral("Su clave no tiene fecha de vencimiento. Comuníquese con el banco.");
     static inline const QString branchFailedMessage = QStringLiteral("Error cargando Sucursal");
     static inline const QString accountsFailedMessage = QStringLiteral("Error cargando Cuenta de Depósito");
+    // The installation lacks a working network module: no call can leave the device.
+    static inline const QString networkUnavailableMessage
+        = QStringLiteral("La aplicación no puede conectarse: falta su componente de red. Reinstale la aplicación.");
 
     explicit TrunelHomeView(platform::ui::ViewNavigator& navigator);
     ~TrunelHomeView() override;
