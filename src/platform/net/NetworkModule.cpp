@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -132,10 +133,13 @@ void NetworkModule::loadInBackground()
         s.worker.join(); // an earlier load, ended
     s.worker = std::thread([file] {
         State& st = state();
+        QElapsedTimer took;
+        took.start();
         QString error;
         auto* backend = loadModuleBackend<NetworkBackend>(
             file, networkBackendEntryName, networkBackendVersion, u"network"_s, error);
         if (backend) {
+            const qint64 loadMs = took.elapsed();
             {
                 std::unique_lock lock(st.mutex);
                 handOver(st, *backend, lock);
@@ -143,6 +147,8 @@ void NetworkModule::loadInBackground()
             // The system's CAs take over a hundred milliseconds to read: here, off the GUI thread,
             // once the settings made before the load are in.
             backend->loadTrustStore();
+            qCInfo(lcRemoting).noquote() << "network module" << file << "loaded in" << loadMs
+                                         << "ms, and the trust store in" << took.elapsed() - loadMs << "ms more";
         } else {
             qCWarning(lcRemoting).noquote() << "no network:" << error;
         }
