@@ -41,6 +41,12 @@ struct State
     std::thread worker;
     bool joinAtExit = false;
     std::vector<Waiter> waiters; // the GUI thread's only
+
+    ~State()
+    {
+        if (worker.joinable())
+            worker.join(); // a load started without an application object to wait for it
+    }
 };
 
 State& state()
@@ -59,6 +65,11 @@ QString defaultFileName()
 void tellWaiters()
 {
     State& s = state();
+    {
+        const std::lock_guard lock(s.mutex);
+        if (s.phase != State::Phase::Ended)
+            return; // a newer load started since (a test named another file): its own report follows
+    }
     if (s.worker.joinable())
         s.worker.join(); // its last step was to post this
     NetworkBackend* backend = NetworkModule::backend();
