@@ -8,6 +8,7 @@
 #include "AppSettings.h"
 #include "Logging.h"
 #include "platform/ui/ApplicationServices.h"
+#include "services/FaultMessages.h"
 #include "services/ParameterManager.h"
 #include "services/cheques/Cheques.h"
 #include "services/session/OpenDeposit.h"
@@ -310,7 +311,7 @@ void TrunelDatosCheque::validaChequeResult_faultHandler(const platform::remoting
 {
     qCWarning(lcScreens).noquote() << "the cheque could not be checked:" << faultForLog(event.fault);
     if (isActive())
-        msj(QStringLiteral("No se pudo verificar el cheque en la Base de Datos. Intente de nuevo."));
+        msj(faultMessage(OpenDeposit::falloVerificarPorque, event.fault));
 }
 
 void TrunelDatosCheque::onChangeNumberTextInput()

@@ -23,6 +23,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/SkinnableContainer.h"
 #include "platform/ui/Stage.h"
+#include "services/FaultMessages.h"
 #include "services/ParameterManager.h"
 #include "services/cuentadeposito/CuentaDeposito.h"
 #include "services/mylogin/MyLogin.h"
@@ -177,19 +178,19 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
         [this](const platform::remoting::ResultEvent& e) { authenticateUserResult_resultHandler(e); });
     authenticateUserResult.onFault().subscribe([this](const platform::remoting::FaultEvent& e) {
         logFault(u"the sign-in", e);
-        ready(signInFailedMessage, false);
+        ready(faultMessage(signInFaultWords, e.fault), false);
     });
     getSucursalEmpresaResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { getSucursalEmpresaResult_resultHandler(e); });
     getSucursalEmpresaResult.onFault().subscribe([this](const platform::remoting::FaultEvent& e) {
         logFault(u"the branch list", e);
-        ready(branchFailedMessage, false);
+        ready(faultMessage(branchFailedMessage, e.fault), false);
     });
     getDetalleSucursalResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { getDetalleSucursalResult_resultHandler(e); });
     getDetalleSucursalResult.onFault().subscribe([this](const platform::remoting::FaultEvent& e) {
         logFault(u"the branch detail", e);
-        ready(branchFailedMessage, false);
+        ready(faultMessage(branchFailedMessage, e.fault), false);
     });
     getCuentaDepositoBancoEmpresaResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { getCuentaDepositoBancoEmpresaResult_resultHandler(e); });
@@ -402,7 +403,7 @@ void TrunelHomeView::getCuentaDepositoBancoEmpresaResult_resultHandler(const pla
 void TrunelHomeView::getCuentaDepositoBancoEmpresaResult_faultHandler(const platform::remoting::FaultEvent& event)
 {
     logFault(u"the deposit-account list", event);
-    ready(accountsFailedMessage, false);
+    ready(faultMessage(accountsFailedMessage, event.fault), false);
 }
 
 void TrunelHomeView::logFault(QStringView what, const platform::remoting::FaultEvent& event)

@@ -47,6 +47,7 @@ class TrunelHomeView final : public platform::ui::View
 public:
     // Messages of failures that have no message of their own.
     static inline const QString signInFailedMessage = QStringLiteral("No se pudo iniciar la sesión. Intente de nuevo.");
+    static inline const QString signInFaultWords = QStringLiteral("No se pudo iniciar la sesión"); // then why
     static inline const QString noExpiryMessage
         = QStringLiteral("Su clave no tiene fecha de vencimiento. Comuníquese con el banco.");
     static inline const QString branchFailedMessage = QStringLiteral("Error cargando Sucursal");

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "Logging.h"
 #include "platform/ui/ApplicationServices.h"
+#include "services/FaultMessages.h"
 #include "services/ParameterManager.h"
 #include "services/cuentadeposito/CuentaDeposito.h"
 #include "services/session/OpenDeposit.h"
@@ -134,7 +135,7 @@ void TrunelSelSucursal::getCuentaDepositoBancoEmpresaResult_faultHandler(const p
         return;
     infoL->setVisible(false);
     infoL->setText(QString());
-    msj(QStringLiteral("Error cargando Cuentas de Depósito"));
+    msj(faultMessage(u"Error cargando Cuentas de Depósito", event.fault));
 }
 
 void TrunelSelSucursal::backKey()

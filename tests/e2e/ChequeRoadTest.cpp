@@ -160,7 +160,8 @@ TEST_F(ChequeRoadTest, AManagerSendsThreeChequesIntoOneDepositAndSignsOut)
         QStringLiteral("guardaCheque"), QStringLiteral("Server.Processing"), QStringLiteral("Disco lleno"));
     ASSERT_TRUE(sent(capture));
     ASSERT_EQ(shell.app->navigator().activeView(), capture);
-    EXPECT_EQ(ui(capture).lbMsj->text(), QStringLiteral("Error Guardando Cheque: Disco lleno"));
+    EXPECT_EQ(
+        ui(capture).lbMsj->text(), QStringLiteral("Error Guardando Cheque: El servidor del banco tuvo un error."));
     EXPECT_TRUE(ui(capture).btnGuardar->isVisible());
     gw.server().clearScripts();
     ASSERT_TRUE(sent(capture));

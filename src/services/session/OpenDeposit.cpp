@@ -5,6 +5,7 @@
 
 #include "Logging.h"
 #include "platform/ui/NavigatorApplication.h"
+#include "services/FaultMessages.h"
 #include "services/ParameterManager.h"
 #include "services/session/UserSession.h"
 #include "valueObjects/VOCheques.h"
@@ -334,15 +335,18 @@ void OpenDeposit::faultListener(const platform::remoting::FaultEvent& event)
     const QString operation = event.token ? event.token->operationName() : QString();
     qCWarning(lcSend).noquote() << operation << "failed:" << faultForLog(event.fault);
     if (operation == u"validaCheque") {
-        finish(Outcome::Failed, falloVerificar);
+        finish(Outcome::Failed, faultMessage(falloVerificarPorque, event.fault));
         return;
     }
-    if (operation == u"guardaCheque" && event.fault.mayHaveArrived && !m_send->key.isEmpty())
-        m_unclear = Unclear {m_send->key, counters().nroSeqDeposito};
     const QString& prefix = operation == u"guardaDeposito" ? falloInsertar
         : operation == u"actualizaEncabezado"              ? falloActualizar
                                                            : falloCheque;
-    finish(Outcome::Failed, prefix + event.fault.faultString);
+    QString message = faultMessage(prefix, event.fault);
+    if (operation == u"guardaCheque" && event.fault.mayHaveArrived && !m_send->key.isEmpty()) {
+        m_unclear = Unclear {m_send->key, counters().nroSeqDeposito};
+        message += verificaAntes;
+    }
+    finish(Outcome::Failed, message);
 }
 
 void OpenDeposit::finish(Outcome outcome, const QString& message)

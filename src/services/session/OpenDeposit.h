@@ -72,6 +72,11 @@ public:
     static inline const QString sinNumero = QStringLiteral("la respuesta no trae el número del depósito");
     static inline const QString falloVerificar
         = QStringLiteral("No se pudo verificar el cheque en la Base de Datos. Intente de nuevo.");
+    static inline const QString falloVerificarPorque
+        = QStringLiteral("No se pudo verificar el cheque en la Base de Datos");
+    // After a cheque call that may have reached the bank: the retry is safe, and the user is told why.
+    static inline const QString verificaAntes
+        = QStringLiteral(" Al reintentar, primero se verifica si el banco ya tiene el cheque.");
     static inline const QString yaEnElBanco
         = QStringLiteral("El banco ya tiene este cheque; se contó una sola vez. Serial: ");
 

@@ -489,7 +489,8 @@ TEST_F(ChequeScreenTest, AFaultOfTheProbeIsShownAndTheScreenStaysUsable)
     fill(*screen, kValid, u"00001234"_s, u"12,50"_s);
     next(*screen);
     ASSERT_TRUE(waitFor([&] { return screen->alerta->isOpen(); }));
-    EXPECT_EQ(shown(*screen), u"No se pudo verificar el cheque en la Base de Datos. Intente de nuevo."_s);
+    EXPECT_EQ(
+        shown(*screen), u"No se pudo verificar el cheque en la Base de Datos. El servidor del banco tuvo un error."_s);
     EXPECT_EQ(active<TrunelDatosCheque>(), screen);
 
     gateway.server().clearScripts();
