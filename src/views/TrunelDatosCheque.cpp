@@ -16,6 +16,7 @@
 #include "valueObjects/VOCheques.h"
 #include "valueObjects/VOCuentaDeposito.h"
 #include "views/TrunelGetCheque.h"
+#include "views/cheque/AmountRules.h"
 
 using platform::model::Value;
 using valueObjects::VOCuentaDeposito;
@@ -84,6 +85,7 @@ TrunelDatosCheque::TrunelDatosCheque(platform::ui::ViewNavigator& navigator)
     setUnitGeometry(chbGerencia, 290, 75, 250, 50);
     txMonto = input("txMonto", QStringLiteral("Monto"), 20, 140, 400);
     txMonto->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), txMonto));
+    txMonto->setMaxLength(AmountRules::maxLength);
     txMonto->installEventFilter(this);
     btnDec = new platform::ui::Button(form);
     btnDec->setObjectName(QStringLiteral("btnDec"));
@@ -222,17 +224,7 @@ std::optional<QString> TrunelDatosCheque::firstFailedCheck() const
         return QStringLiteral("Debe ingresar 8 dígitos para el serial");
     if (isBanco0381() && txDNA->isEnabled() && txDNA->text().size() < 8)
         return QStringLiteral("Debe ingresar 8 dígitos para el DNA");
-    const QString monto = txMonto->text();
-    if (monto.isEmpty())
-        return QStringLiteral("Debe ingresar un monto");
-    const qsizetype commas = monto.count(u',');
-    if (commas > 1)
-        return QStringLiteral("Debe ingresar un monto correcto");
-    if (commas == 1 && monto.size() - monto.indexOf(u',') - 1 > 2)
-        return QStringLiteral("Puede indicar un máximo dos decimales");
-    if (!(formatNumberES.parse(monto) > 0)) // NaN included
-        return QStringLiteral("Debe ingresar un monto mayor a 0");
-    return std::nullopt;
+    return AmountRules::problem(txMonto->text());
 }
 
 Value TrunelDatosCheque::datosCheque() const
@@ -328,16 +320,24 @@ void TrunelDatosCheque::onChangeNumberTextInput()
     txMonto->setCursorPosition(caret);
 }
 
+// The grouping periods are the field's own, written when the user left it: only an amount loses them.
+// Any other text is the user's, and stays as it is.
 void TrunelDatosCheque::onFocusIn()
 {
     QString text = txMonto->text();
-    txMonto->setText(text.remove(u'.'));
+    if (AmountRules::amount(text))
+        txMonto->setText(text.remove(u'.'));
 }
 
+// Only an amount is written in the formatted way: a text the checks refuse stays as typed, so that the
+// check's message speaks of what the user sees and nothing else is ever sent.
 void TrunelDatosCheque::formatearMonto()
 {
+    const auto amount = AmountRules::amount(txMonto->text());
+    if (!amount)
+        return;
     quitarPunto = false;
-    txMonto->setText(formatNumberES.format(formatNumberES.parse(txMonto->text())));
+    txMonto->setText(formatNumberES.format(*amount));
     quitarPunto = true;
 }
 

@@ -11,6 +11,7 @@
 #include "support/DepositScreenFixture.h"
 #include "views/TrunelDatosCheque.h"
 #include "views/TrunelGetCheque.h"
+#include "views/cheque/AmountRules.h"
 
 using platform::model::ObservableList;
 using platform::model::Value;
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChecksTest,
         CheckCase {"amount_0", kValid, u"12345678"_s, u"0"_s, false, u"Debe ingresar un monto mayor a 0"},
         CheckCase {"amount_0_00", kValid, u"12345678"_s, u"0,00"_s, false, u"Debe ingresar un monto mayor a 0"},
         CheckCase {"amount_lone_comma", kValid, u"12345678"_s, u","_s, false, u"Debe ingresar un monto mayor a 0"},
-        CheckCase {"amount_unreadable", kValid, u"12345678"_s, u"12.34"_s, false, u"Debe ingresar un monto mayor a 0"},
+        CheckCase {"amount_unreadable", kValid, u"12345678"_s, u"12.34"_s, false, u"Debe ingresar un monto correcto"},
         CheckCase {"serial_8_amount_1_23", kValid, u"12345678"_s, u"1,23"_s, false, u""},
         CheckCase {"serial_9_formatted_amount", kValid, u"123456789"_s, u"1.234,50"_s, false, u""},
         CheckCase {"automatic_approval_cleared", kValid, u"12345678"_s, u"1,23"_s, true, u""}),
@@ -394,6 +395,80 @@ TEST_F(ChequeScreenTest, TheAmountOfTheWorkedExampleKeystrokeByKeystroke)
     shell->stepFrames(1);
     EXPECT_EQ(screen->txMonto->text(), QString()) << "an empty amount stays empty";
 }
+
+// What the user typed (key by key, or pasted), what the field shows once it is left, what next says,
+// and the amount the capture screen is handed.
+struct AmountCase
+{
+    const char* name;
+    QString typed;
+    bool pasted;
+    QString shownAfterLeaving;
+    const QString* message; // none: the cheque goes on
+    double sent = 0;
+};
+
+void PrintTo(const AmountCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AmountEntryTest : public ChequeScreenTest, public ::testing::WithParamInterface<AmountCase>
+{ };
+
+TEST_P(AmountEntryTest, LeavingTheFieldFormatsOnlyAnAmountAndNextSendsWhatIsShown)
+{
+    const AmountCase& c = GetParam();
+    auto* screen = showForm();
+    focusStage();
+    screen->txCuenta->setText(kValid);
+    screen->txSerial->setText(u"00001234"_s);
+    screen->txMonto->setFocus();
+    ASSERT_TRUE(screen->txMonto->hasFocus());
+    if (c.pasted) {
+        QApplication::clipboard()->setText(c.typed);
+        screen->txMonto->paste();
+    } else {
+        QTest::keyClicks(screen->txMonto, c.typed);
+    }
+    screen->txSerial->setFocus();
+    shell->stepFrames(1);
+    EXPECT_EQ(screen->txMonto->text(), c.shownAfterLeaving);
+
+    // Twice: a second tap on a refused amount sends nothing either.
+    for (int tap = 0; tap < 2 && active<TrunelDatosCheque>() == screen; ++tap) {
+        next(*screen);
+        shell->stepFrames(1);
+        if (c.message) {
+            EXPECT_EQ(shown(*screen), *c.message);
+            EXPECT_EQ(screen->txMonto->text(), c.shownAfterLeaving) << "nothing the user typed is changed or lost";
+        }
+    }
+    if (c.message) {
+        EXPECT_EQ(active<TrunelDatosCheque>(), screen);
+        return;
+    }
+    auto* capture = active<TrunelGetCheque>();
+    ASSERT_NE(capture, nullptr) << shown(*screen).toStdString();
+    EXPECT_EQ(capture->data().get(u"monto").toNumber(), c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AmountEntryTest,
+    ::testing::Values(AmountCase {"three_decimals", u"1234,567"_s, false, u"1234,567"_s, &AmountRules::decimales},
+        AmountCase {"two_commas", u"1,234,567"_s, false, u"1,234,567"_s, &AmountRules::incorrecto},
+        AmountCase {"a_period_typed_becomes_a_comma", u"1.234,567"_s, false, u"1,234,567"_s, &AmountRules::incorrecto},
+        AmountCase {"letters_never_get_in", u"abc1"_s, false, u"1,00"_s, nullptr, 1},
+        AmountCase {"one_decimal", u"1234,5"_s, false, u"1.234,50"_s, nullptr, 1234.5},
+        AmountCase {"a_thousandth", u"0,001"_s, false, u"0,001"_s, &AmountRules::decimales},
+        AmountCase {"formatted_amount_pasted", u"1.234,50"_s, true, u"1,234,50"_s, &AmountRules::incorrecto},
+        AmountCase {
+            "twenty_digits", u"12345678901234567890"_s, false, u"12345678901234567890"_s, &AmountRules::muyGrande},
+        AmountCase {"longer_than_the_field", u"1234567890123456789012345"_s, false, u"12345678901234567890"_s,
+            &AmountRules::muyGrande},
+        AmountCase {
+            "the_largest_amount", u"9999999999999,99"_s, false, u"9.999.999.999.999,99"_s, nullptr, 9999999999999.99},
+        AmountCase {"a_lone_comma", u","_s, false, u","_s, &AmountRules::mayorACero}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct DecimalCase
 {
