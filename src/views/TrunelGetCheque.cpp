@@ -13,6 +13,7 @@
 #include "platform/ui/SkinnableContainer.h"
 #include "platform/ui/Stage.h"
 #include "services/ParameterManager.h"
+#include "services/session/UserSession.h"
 #include "views/capture/ChequeRecord.h"
 
 using platform::ui::Group;
@@ -71,6 +72,24 @@ TrunelGetCheque::TrunelGetCheque(platform::ui::ViewNavigator& navigator)
             showStatus(status);
     });
     connect(&deposit(), &OpenDeposit::finished, this, &TrunelGetCheque::sendFinished);
+    // An idle sign-out while this screen shows: it says so, and the indicator turns until the reply.
+    UserSession& session = UserSession::of(application());
+    connect(&session, &UserSession::signingOut, this, [this](const QString& text) {
+        if (this->navigator().activeView() != this)
+            return;
+        showStatus(text);
+        ui.biProceso->show();
+        ui.biProceso->raise();
+        msj(text);
+    });
+    connect(&session, &UserSession::signOutFailed, this, [this](const QString& message) {
+        if (this->navigator().activeView() != this)
+            return;
+        if (!m_sending)
+            ui.biProceso->hide();
+        showStatus(message);
+        msj(message);
+    });
 }
 
 TrunelGetCheque::~TrunelGetCheque() = default;

@@ -139,28 +139,34 @@ OpenDeposit::Counters OpenDeposit::counters() const
 void OpenDeposit::startNew()
 {
     ++m_deposit;
+    m_receipt.reset();
+    m_draft.reset();
     ParameterManager& p = ParameterManager::getInstance();
     p.setParameter(kNro, 0);
     p.setParameter(kCant, 1);
     p.setParameter(kTot, 0);
 }
 
-void OpenDeposit::store(const Counters& c)
+bool OpenDeposit::store(const Counters& c)
 {
     if (m_send->deposit != m_deposit)
-        return; // a new deposit was started meanwhile: this send no longer speaks for the open one
+        return false; // a new deposit was started meanwhile: this send no longer speaks for the open one
     ParameterManager& p = ParameterManager::getInstance();
     p.setParameter(kNro, c.nroSeqDeposito);
     p.setParameter(kCant, c.cantCheques);
     p.setParameter(kTot, c.totMonto);
+    return true;
 }
 
-void OpenDeposit::count(double monto)
+bool OpenDeposit::count(double monto)
 {
     Counters c = counters();
     c.cantCheques += 1;
     c.totMonto = toCents(c.totMonto + monto);
-    store(c);
+    if (!store(c))
+        return false;
+    m_receipt = Receipt {c.nroSeqDeposito, c.cantCheques - 1, c.totMonto};
+    return true;
 }
 
 QString OpenDeposit::matrizCarga(const QDateTime& at, const QString& coEmprsa, const QString& coSucurs)
@@ -352,5 +358,7 @@ void OpenDeposit::faultListener(const platform::remoting::FaultEvent& event)
 void OpenDeposit::finish(Outcome outcome, const QString& message)
 {
     m_send.reset();
+    if (outcome == Outcome::Saved || outcome == Outcome::AlreadyOnFile)
+        m_draft.reset(); // the next cheque starts from an empty form
     emit finished(outcome, message);
 }

@@ -234,8 +234,7 @@ TEST_P(BadReplyTest, ShowsAMessageAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(Cases, BadReplyTest,
     ::testing::Values(BadReplyCase {"null", Value::null(), u"No tiene Cuenta de Depósito Asociada a la sucursal"},
         BadReplyCase {"empty_list", Value::list({}), u"No tiene Cuenta de Depósito Asociada a la sucursal"},
-        BadReplyCase {"a_number", Value(42), kUnreadable},
-        BadReplyCase {"a_text", Value(u"cuentas"_s), kUnreadable},
+        BadReplyCase {"a_number", Value(42), kUnreadable}, BadReplyCase {"a_text", Value(u"cuentas"_s), kUnreadable},
         BadReplyCase {"a_list_of_texts", Value::list({Value(u"0457"_s)}), kUnreadable}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -356,6 +355,7 @@ TEST_P(IdleTest, SignsOutOnceWhenAStretchReachesTheLimit)
 {
     const IdleCase c = GetParam();
     push<TrunelSelSucursal>(userData(u"M"_s, demoBranches()));
+    shell->stepFrames(3); // placed
     int signOuts = 0;
     platform::remoting::AsyncTokenPtr last;
     for (int count : c.counts) {
@@ -382,6 +382,7 @@ TEST_F(BranchScreenTest, IdleTicksCountedByTheApplicationSignOutAtTheLimitWithTh
 {
     const Value datos = userData(u"M"_s, demoBranches());
     auto* screen = push<TrunelSelSucursal>(datos);
+    shell->stepFrames(3); // placed
     for (int i = 1; i < UserSession::idleLimit; ++i)
         shell->services.tickIdle();
     EXPECT_FALSE(screen->infoL->isVisible());
@@ -416,6 +417,7 @@ TEST_F(BranchScreenTest, NoScreenLeftStaysAliveAfterTwentyRoundTrips)
     push<TrunelSelSucursal>(datos);
     std::vector<QPointer<platform::ui::View>> seen;
     for (int i = 0; i < 20; ++i) {
+        shell->stepFrames(3); // placed
         auto* screen = active<TrunelSelSucursal>();
         ASSERT_NE(screen, nullptr);
         seen.emplace_back(screen);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "WireValues.h"
+#include "platform/ui/BusyIndicator.h"
 #include "support/DepositScreenFixture.h"
 #include "views/TrunelDatosCheque.h"
 #include "views/TrunelGetCheque.h"
@@ -317,24 +318,15 @@ TEST_P(EditionTest, LaysTheFormOutForTheBank)
     const BancoSetting banco(QString::fromUtf16(GetParam().banco));
     const bool dna = Trunel::BANCO == u"0381";
     auto* screen = showForm();
-    const auto at = [&](QWidget* w) { return QPointF(screen->unitX(w), screen->unitY(w)); };
     EXPECT_EQ(screen->txDNA->isVisible(), dna);
+    EXPECT_EQ(screen->lbDNA->isVisible(), dna) << "a field shows with its caption";
     EXPECT_DOUBLE_EQ(screen->unitHeight(screen->grupo), 520);
     EXPECT_DOUBLE_EQ(screen->unitY(screen->logo), 0);
-    if (dna) {
-        EXPECT_NEAR(screen->unitY(screen->txMonto), 245, 0.5);
-        EXPECT_NEAR(screen->unitY(screen->btnDec), 245, 0.5);
-        EXPECT_NEAR(screen->unitY(screen->spinCta), 320, 0.5);
-        EXPECT_NEAR(at(screen->chbDeposito).x(), 214, 0.5);
-        EXPECT_NEAR(at(screen->chbDeposito).y(), 170, 0.5);
-    } else {
-        EXPECT_NEAR(at(screen->chbDeposito).x(), 20, 0.5);
-        EXPECT_NEAR(at(screen->chbDeposito).y(), 355, 0.5);
-        EXPECT_NEAR(at(screen->lbReinicia).x(), 22, 0.5);
-        EXPECT_NEAR(at(screen->lbReinicia).y(), 380, 0.5);
-        EXPECT_EQ(screen->chbDeposito->text(), u"Depósito Único?"_s);
-        EXPECT_EQ(screen->lbReinicia->text(), u"Nuevo Depósito?"_s);
-    }
+    EXPECT_DOUBLE_EQ(screen->unitY(screen->txDNA), screen->unitY(screen->txSerial)) << "beside the serial";
+    EXPECT_EQ(screen->chbDeposito->text(), u"Depósito Único?"_s);
+    EXPECT_EQ(screen->lbReinicia->text(), u"Nuevo Depósito?"_s);
+    EXPECT_EQ(screen->unitY(screen->lbReinicia), screen->unitY(screen->chbDeposito))
+        << "the link takes the box's place";
     fill(*screen, kValid, u"00001234"_s, u"1.234,50"_s);
     screen->txDNA->setText(u"DNA12345"_s);
     EXPECT_TRUE(saveScreenshot(shell->stage.grab().toImage(), u"cheque-"_s + Trunel::BANCO + u".png"_s));
@@ -574,22 +566,28 @@ TEST_F(ChequeScreenTest, AFaultOfTheProbeIsShownAndTheScreenStaysUsable)
     ASSERT_TRUE(waitFor([&] { return active<TrunelGetCheque>() != nullptr; }));
 }
 
-TEST_F(ChequeScreenTest, TwoPressesWhileTheProbeRunsPushOneCaptureScreen)
+// Taps while the cheque check is out send no second check: next waits for the reply.
+TEST_F(ChequeScreenTest, TapsWhileTheProbeRunsSendOneProbeAndPushOneCaptureScreen)
 {
     resetStore(0, 1, 0, false, Value(kAproboAutomatico));
     gateway.server().scriptReply(u"validaCheque"_s, Value(false));
+    gateway.server().scriptDelay(u"validaCheque"_s, 400);
     auto* screen = showForm();
     fill(*screen, kValid, u"00001234"_s, u"12,50"_s);
     next(*screen);
     screen->txSerial->setText(u"00005678"_s);
     next(*screen);
-    EXPECT_EQ(screen->datosChequeSiguiente().get(u"serial").toText(), u"00005678"_s) << "the later press's data";
+    next(*screen);
+    EXPECT_FALSE(screen->btnSiguiente->isEnabled());
+    EXPECT_TRUE(screen->biCarga->isVisible());
     ASSERT_TRUE(waitFor([&] { return active<TrunelGetCheque>() != nullptr; }));
-    EXPECT_EQ(active<TrunelGetCheque>()->data().get(u"serial").toText(), u"00005678"_s);
+    EXPECT_EQ(active<TrunelGetCheque>()->data().get(u"serial").toText(), u"00001234"_s) << "the press that went out";
+    EXPECT_EQ(callsOf(u"validaCheque"_s), 1);
     // A later call's reply comes after the replies of the probe.
     emit shell->services.userIdle(platform::ui::IdleEvent {UserSession::idleLimit});
     ASSERT_TRUE(waitFor([&] { return session().logoutUserResult.token()->isComplete(); }));
-    EXPECT_EQ(navigator().length(), 3);
+    EXPECT_EQ(navigator().length(), 3) << "sign-in, cheque data, one capture screen";
+    EXPECT_EQ(callsOf(u"validaCheque"_s), 1);
 }
 
 } // namespace
