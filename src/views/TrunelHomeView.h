@@ -75,7 +75,8 @@ public:
     [[nodiscard]] platform::device::ReachabilityMonitor* monitor() const { return m_monitor; }
     [[nodiscard]] const platform::model::Value& datosUsuario() const { return m_datosUsuario; }
 
-    static inline const QColor unreachableColor {255, 0, 0};
+    // Red that still reads 4.5:1 on the light panel (pure red reaches 3.9:1 there).
+    static inline const QColor unreachableColor {190, 0, 0};
 
 private:
     void init();

@@ -222,7 +222,7 @@ TEST(CaptureScreenTest, OtherKeysAreIgnored)
     EXPECT_EQ(h.app->navigator().activeView(), s);
 }
 
-TEST(CaptureScreenTest, WithoutACameraEveryStartSaysSoAndATakeGivesAnEmptyPicture)
+TEST(CaptureScreenTest, WithoutACameraEveryStartSaysSoAndNoPictureIsTaken)
 {
     CaptureHarness h(false);
     TrunelGetCheque* s = h.push();
@@ -233,16 +233,15 @@ TEST(CaptureScreenTest, WithoutACameraEveryStartSaysSoAndATakeGivesAnEmptyPictur
         EXPECT_EQ(ui(s).alerta->texto->text(), cameraMessage);
         EXPECT_NE(s->liveView(), nullptr) << "the live view is there, empty";
         EXPECT_EQ(s->liveView()->video()->camera(), nullptr);
+        EXPECT_EQ(s->step(), CaptureStep::CameraFailed);
     }
     EXPECT_EQ(h.camerasLookedUp, 2);
 
+    EXPECT_FALSE(ui(s).imgTomar->isEnabled());
     h.take();
-    EXPECT_EQ(s->pictures().taken().size(), QSize(900, 400));
-    EXPECT_EQ(s->pictures().taken().pixel(450, 200), 0U) << "transparent black";
-    EXPECT_FALSE(ui(s).lbMsj->isVisible());
-    h.accept();
-    ASSERT_TRUE(s->pictures().front());
-    EXPECT_EQ(QImage::fromData(*s->pictures().front(), "JPEG").size(), QSize(673, 302));
+    EXPECT_TRUE(s->pictures().taken().isNull()) << "no black picture to trim and send";
+    EXPECT_FALSE(ui(s).imgCortar->isVisible());
+    EXPECT_FALSE(s->pictures().front());
 }
 
 // ---- preview
