@@ -159,6 +159,7 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
     }
 
     m_makerLink = new platform::ui::Image(Assets::path(u"LOGO_MIRELT_SMALL"), this);
+    m_makerLink->setObjectName(u"lnkMirelt"_s);
     m_makerLink->setCursor(Qt::PointingHandCursor);
 
     // Beside the sign-in button, where the user's eyes are after the tap.

@@ -8,6 +8,7 @@
 #include "services/cuentadeposito/CuentaDeposito.h"
 #include "services/session/OpenDeposit.h"
 #include "services/session/UserSession.h"
+#include "skins/BrandColours.h"
 #include "valueObjects/VOSucursal.h"
 #include "views/TrunelDatosCheque.h"
 
@@ -37,6 +38,7 @@ TrunelSelSucursal::TrunelSelSucursal(platform::ui::ViewNavigator& navigator)
     QFont big = caption->font();
     big.setPixelSize(units().toPixels(28));
     caption->setFont(big);
+    brand::setTextColour(caption, brand::caption); // also once a sign-out has stopped the screen
 
     spinnerList = addSpinner(spinSucursal, QStringLiteral("spinSucursal"), {0, 44, 560, 3 * tapSize + 6});
     big.setPixelSize(units().toPixels(fieldFont));
