@@ -215,13 +215,7 @@ OpenDeposit::Draft TrunelDatosCheque::draft() const
 
 void TrunelDatosCheque::showReceipt(const OpenDeposit::Receipt& receipt)
 {
-    const auto whole = [](double n) { return QString::number(static_cast<qint64>(n)); };
-    const qint64 cheques = static_cast<qint64>(receipt.cheques);
-    lbRecibido->setText(QStringLiteral("Actualización Exitosa. Depósito %1: %2 %3, total %4")
-                            .arg(whole(receipt.nroSeqDeposito))
-                            .arg(cheques)
-                            .arg(cheques == 1 ? QStringLiteral("cheque") : QStringLiteral("cheques"),
-                                formatNumberES.format(receipt.totMonto)));
+    lbRecibido->setText(OpenDeposit::recibido(receipt));
     lbRecibido->show();
 }
 

@@ -401,7 +401,12 @@ void TrunelGetCheque::sendFinished(OpenDeposit::Outcome outcome, const QString& 
     // Saved, or found on file: the capture starts over with the front. A cheque with an account goes
     // back to the cheque data, which says what the bank received; a no-data cheque stays here and
     // says it in the status line.
-    showStatus(outcome == Outcome::Saved ? QStringLiteral("Actualización Exitosa") : message);
+    const bool stays = datosCheque.get(u"cuenta").toText().isEmpty();
+    const auto receipt = stays ? deposit().takeReceipt() : std::nullopt;
+    if (outcome == Outcome::Saved)
+        showStatus(receipt ? OpenDeposit::recibido(*receipt) : QStringLiteral("Actualización Exitosa"));
+    else
+        showStatus(message);
     guardandoFrente = true;
     hideLiveView();
     m_pictures.dropPictures();
@@ -410,6 +415,6 @@ void TrunelGetCheque::sendFinished(OpenDeposit::Outcome outcome, const QString& 
     ui.lbCheque->setText(QStringLiteral("FRENTE"));
     ui.imgEnfocar->show();
     showStep(CaptureStep::Start);
-    if (!datosCheque.get(u"cuenta").toText().isEmpty() && popView())
+    if (!stays && popView())
         services().reclaimMemory();
 }

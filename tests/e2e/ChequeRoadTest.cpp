@@ -205,7 +205,8 @@ TEST_F(ChequeRoadTest, AManagerSendsThreeChequesIntoOneDepositAndSignsOut)
     captureBothSides(capture);
     ASSERT_TRUE(sent(capture));
     ASSERT_EQ(shell.app->navigator().activeView(), capture);
-    EXPECT_EQ(ui(capture).lbMsj->text(), QStringLiteral("Actualización Exitosa"));
+    EXPECT_TRUE(ui(capture).lbMsj->text().startsWith(QStringLiteral("Actualización Exitosa. Depósito ")))
+        << ui(capture).lbMsj->text().toStdString();
 
     // Sign-out with the back key: capture, cheque data, branch.
     QTest::keyClick(capture, Qt::Key_Back);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Logging.h"
+#include "platform/format/DecimalCommaFormat.h"
 #include "platform/ui/NavigatorApplication.h"
 #include "services/FaultMessages.h"
 #include "services/ParameterManager.h"
@@ -167,6 +168,16 @@ bool OpenDeposit::count(double monto)
         return false;
     m_receipt = Receipt {c.nroSeqDeposito, c.cantCheques - 1, c.totMonto};
     return true;
+}
+
+QString OpenDeposit::recibido(const Receipt& receipt)
+{
+    const auto cheques = static_cast<qint64>(receipt.cheques);
+    return QStringLiteral("Actualización Exitosa. Depósito %1: %2 %3, total %4")
+        .arg(digits(receipt.nroSeqDeposito))
+        .arg(cheques)
+        .arg(cheques == 1 ? QStringLiteral("cheque") : QStringLiteral("cheques"),
+            platform::format::DecimalCommaFormat::format(receipt.totMonto));
 }
 
 QString OpenDeposit::matrizCarga(const QDateTime& at, const QString& coEmprsa, const QString& coSucurs)

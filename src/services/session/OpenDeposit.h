@@ -100,6 +100,9 @@ public:
     static inline const QString yaEnElBanco
         = QStringLiteral("El banco ya tiene este cheque; se contó una sola vez. Serial: ");
 
+    // What the user is told the bank holds: "Actualización Exitosa. Depósito 41: 2 cheques, total 120,50".
+    [[nodiscard]] static QString recibido(const Receipt& receipt);
+
     // The application's open deposit, made on first use (the application owns it).
     static OpenDeposit& of(platform::ui::NavigatorApplication& application);
     ~OpenDeposit() override;

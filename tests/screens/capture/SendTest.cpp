@@ -244,7 +244,9 @@ TEST_F(SendTest, TheNoDataCaptureStaysOpenAndItsNextSendUpdatesTheSameDeposit)
     const double deposit = stored().nro;
     EXPECT_GT(deposit, 0);
     EXPECT_EQ(stored(), (Stored {deposit, 2, 0}));
-    EXPECT_EQ(ui(s).lbMsj->text(), QStringLiteral("Actualización Exitosa"));
+    EXPECT_EQ(
+        ui(s).lbMsj->text(), QStringLiteral("Actualización Exitosa. Depósito %1: 1 cheque, total 0,00").arg(deposit))
+        << "what the bank holds";
     EXPECT_EQ(ui(s).lbCheque->text(), QStringLiteral("FRENTE"));
     EXPECT_TRUE(s->capturingFront());
     EXPECT_TRUE(ui(s).imgEnfocar->isVisible());
@@ -261,7 +263,8 @@ TEST_F(SendTest, TheNoDataCaptureStaysOpenAndItsNextSendUpdatesTheSameDeposit)
     EXPECT_EQ(header->nu_seq_depost(), deposit);
     EXPECT_EQ(header->ca_chequs(), 2);
     EXPECT_EQ(header->mo_chequs(), 0);
-    EXPECT_EQ(ui(s).lbMsj->text(), QStringLiteral("Actualización Exitosa"));
+    EXPECT_EQ(
+        ui(s).lbMsj->text(), QStringLiteral("Actualización Exitosa. Depósito %1: 2 cheques, total 0,00").arg(deposit));
     EXPECT_EQ(stored(), (Stored {deposit, 3, 0}));
     EXPECT_EQ(ui(s).grupo->findChildren<platform::device::VideoDisplay*>().size(), 1) << "one live view at a time";
 }
