@@ -101,7 +101,10 @@ TrunelDatosCheque::TrunelDatosCheque(platform::ui::ViewNavigator& navigator)
     btnDec = new platform::ui::Button(form());
     btnDec->setObjectName(QStringLiteral("btnDec"));
     btnDec->setText(QStringLiteral(","));
-    btnDec->setFont(big);
+    QFont comma = big;
+    comma.setPixelSize(units().toPixels(40));
+    comma.setBold(true);
+    btnDec->setFont(comma);
     btnDec->setFocusPolicy(Qt::NoFocus); // the caret stays where the user left it
     setUnitGeometry(btnDec, left + column - tapSize, 2 * row + captionHeight, tapSize, tapSize);
 

@@ -92,7 +92,7 @@ Measure textOn(const Screen& screen, QWidget* w, const QColor& colour, const QRe
         [&] {
             QPalette clear = saved;
             for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-                for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Link})
                     clear.setColor(group, role, Qt::transparent);
             w->setPalette(clear);
         },

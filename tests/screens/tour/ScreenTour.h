@@ -86,6 +86,7 @@ public:
         auto* capture = settled<TrunelGetCheque>();
         if (!capture)
             return failed("capture-start");
+        ParameterManager::getInstance().setParameter(QStringLiteral("in_aprobc_automt"), QStringLiteral("N"));
         visit("capture-start");
         h.startCamera();
         visit("capture-guide");
