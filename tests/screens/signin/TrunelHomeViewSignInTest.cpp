@@ -306,6 +306,22 @@ TEST_F(SignInTest, AfterAFaultedAccountLookupASecondTapSignsIn)
 }
 
 // A refusal opened no session, so nothing is closed.
+// Return in the user name goes on to the password; Return in the password signs in, as the button does.
+TEST_F(SignInTest, ReturnInThePasswordSignsIn)
+{
+    screen().settle();
+    SignInScreen::type(home().txUsuario, u"cajero"_s);
+    QTest::keyClick(home().txUsuario, Qt::Key_Return);
+    EXPECT_TRUE(operationsOf(gateway()).isEmpty()) << "not from the user name";
+    SignInScreen::type(home().txClave, kPassword);
+    QTest::keyClick(home().txClave, Qt::Key_Return);
+    EXPECT_FALSE(home().isEnabled()) << "signing in";
+    EXPECT_TRUE(home().biLogin->isVisibleTo(&home()));
+    ASSERT_TRUE(screen().waitForTheEnd());
+    EXPECT_NE(qobject_cast<TrunelDatosCheque*>(screen().activeView()), nullptr);
+    EXPECT_EQ(operationsOf(gateway()).count(u"authenticateUser"_s), 1);
+}
+
 TEST_F(SignInTest, ARefusedSignInClosesNothing)
 {
     screen().signIn(u"cajero"_s, u"mal"_s);
