@@ -160,6 +160,8 @@ TrunelDatosCheque::TrunelDatosCheque(platform::ui::ViewNavigator& navigator)
     // The next cheque is being typed: what the bank received with the last one goes.
     for (QLineEdit* field : {txCuenta, txSerial, txMonto, txDNA})
         connect(field, &QLineEdit::textEdited, lbRecibido, &QWidget::hide);
+    // The status line takes its place for a sign-out.
+    connect(&UserSession::of(application()), &UserSession::signingOut, lbRecibido, &QWidget::hide);
     connect(this, &View::activated, this, &TrunelDatosCheque::init);
 }
 
