@@ -114,6 +114,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, AccountRuleTest,
         AccountCase {"no_text", std::nullopt, u"Número de cuenta no puede estar en nulo"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The clerk picks an account by the name the company gave it, shown beside its number.
+TEST_F(ChequeScreenTest, EachDepositAccountShowsItsAliasBesideItsNumber)
+{
+    auto named = std::make_shared<valueObjects::VOCuentaDeposito>();
+    named->set_nu_cta_depost(u"04570101850000067890"_s);
+    named->set_tx_alias_cta_depost(u"Nómina Caracas"_s);
+    datos = userData(u"O"_s, {}, ObservableList::create({account(kDeposito), Value(named)}));
+    auto* screen = push<TrunelDatosCheque>(datos);
+    shell->stepFrames(4);
+    ASSERT_EQ(screen->spinnerList->count(), 2);
+    EXPECT_EQ(screen->spinnerList->item(0)->text(), kDeposito) << "no alias, the number alone";
+    EXPECT_EQ(screen->spinnerList->item(1)->text(), u"04570101850000067890\nNómina Caracas"_s);
+    screen->spinnerList->setSelectedIndex(1);
+    fill(*screen, kValid, u"00001234"_s, u"12,50"_s);
+    next(*screen);
+    ASSERT_NE(active<TrunelGetCheque>(), nullptr);
+    EXPECT_EQ(active<TrunelGetCheque>()->data().get(u"ctaDeposito").toText(), u"04570101850000067890"_s)
+        << "the number goes on, not the name";
+}
+
 TEST_F(ChequeScreenTest, TheAccountFieldTakesTwentyDigitsAndNothingElse)
 {
     auto* screen = showForm();
