@@ -129,7 +129,9 @@ TEST(MissingNetworkModuleTest, TheSignInSaysTheAppCannotConnectAndKeepsTheInputs
             EXPECT_TRUE(home.isEnabled());
             EXPECT_TRUE(home.biLogin->isHidden());
             EXPECT_TRUE(home.alerta->isOpen());
-            EXPECT_EQ(home.alerta->texto->text(), TrunelHomeView::networkUnavailableMessage);
+            EXPECT_EQ(home.alerta->texto->text(),
+                TrunelHomeView::signInFaultWords
+                    + u". La aplicación no puede conectarse: falta su componente de red. Reinstale la aplicación."_s);
             EXPECT_EQ(home.txUsuario->text(), u"cajero"_s);
             home.alerta->close();
         }
