@@ -95,7 +95,7 @@ template <typename V> Result<void> RecordBase::write(std::size_t index, V&& valu
         break;
     }
     // The common path of a decoded reply: nobody listens yet and nothing has been computed.
-    if (m_changes.empty() && !m_validityRead) {
+    if (takesPlainStores()) {
         held = std::forward<V>(value);
         return {};
     }

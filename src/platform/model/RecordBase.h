@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -29,7 +30,7 @@ class ObservableList;
 // only add typed accessors.
 //
 // Records are owned by std::shared_ptr (the collection field's list subscriptions rely on it).
-// The remoting client relies only on recordClass(), fieldValue() and writeField().
+// The remoting client relies only on recordClass(), fieldValue(), writeField() and textFill().
 class RecordBase : public std::enable_shared_from_this<RecordBase>
 {
 public:
@@ -49,20 +50,42 @@ public:
     Result<void> writeField(std::size_t index, const Value& value);
     // The same, taking the value when it is stored (a decoded reply's members).
     Result<void> writeField(std::size_t index, Value&& value);
-    // The decoder's short way for the common member, a text for a text or untyped field that is still
-    // null while nobody listens to the record and its validity was never read: stores it, taking it,
-    // exactly as writeField would. False, with nothing done, in every other case.
-    bool fillWithText(std::size_t index, QString& text)
+    // True while nobody listens to the record and its validity was never read: a write that changes a
+    // field is then a plain store, with nothing to announce and nothing to compute again.
+    [[nodiscard]] bool takesPlainStores() const { return !m_validityRead && m_changes.empty(); }
+    // The decoder's short way into a record that nobody else reaches yet, for its most common member:
+    // a text for a text or untyped field that still holds null, on a record that takes plain stores,
+    // is stored exactly as writeField would store it. Whether the record takes plain stores is read
+    // when the fill is made, so that it is made only while the decoder alone holds the record.
+    class TextFill
     {
-        const FieldKind kind = m_class->fields[index].kind;
-        Value& held = m_values[index];
-        if ((kind != FieldKind::Text && kind != FieldKind::Untyped) || !held.isNull() || m_validityRead
-            || !m_changes.empty())
-            return false;
-        std::destroy_at(&held); // null: nothing to let go of
-        std::construct_at(&held, std::move(text));
-        return true;
-    }
+    public:
+        // Stores make()'s text in the field when that is such a store and answers true; false, with
+        // make() not called and nothing done, in every other case.
+        template <std::invocable Make> bool fill(std::size_t index, Make&& make) const
+        {
+            if (!m_values)
+                return false;
+            const FieldKind kind = m_fields[index].kind;
+            Value& held = m_values[index];
+            if ((kind != FieldKind::Text && kind != FieldKind::Untyped) || !held.isNull())
+                return false;
+            std::destroy_at(&held); // null: nothing to let go of
+            std::construct_at(&held, QString(make()));
+            return true;
+        }
+
+    private:
+        friend class RecordBase;
+        TextFill(Value* values, const FieldSpec* fields)
+            : m_values(values)
+            , m_fields(fields)
+        { }
+
+        Value* m_values; // null when the record does not take plain stores
+        const FieldSpec* m_fields;
+    };
+    [[nodiscard]] TextFill textFill() { return {takesPlainStores() ? m_values : nullptr, m_class->fields.data()}; }
 
     // Every change event of the record's fields.
     Listeners<PropertyChangeEvent>& changes() { return m_changes; }

@@ -127,7 +127,7 @@ TextArena::Text TextArena::finish(std::uint32_t index, qsizetype units)
     char16_t* at = block.begin + block.used;
     at[units] = u'\0'; // QString's data is always terminated
     block.used += units + 1;
-    return {at, units, index};
+    return {at, static_cast<std::uint32_t>(units), index};
 }
 
 TextArena::Text TextArena::fromUtf8(const char* utf8, qsizetype size, qsizetype readable)

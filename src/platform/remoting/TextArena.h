@@ -17,11 +17,12 @@ namespace platform::remoting {
 class TextArena final
 {
 public:
-    // A text made here, by place; valid as long as the arena.
+    // A text made here, by place; valid as long as the arena. Sixteen bytes, so that a table of them
+    // is indexed by a shift.
     struct Text
     {
         const char16_t* data = nullptr;
-        qsizetype size = 0;
+        std::uint32_t size = 0;
         std::uint32_t block = 0;
     };
 
@@ -32,7 +33,7 @@ public:
     TextArena& operator=(const TextArena&) = delete;
 
     // The UTF-8 bytes as text, exactly as QString::fromUtf8 reads them. readable (at least size) is
-    // how many bytes from utf8 on may be looked at.
+    // how many bytes from utf8 on may be looked at; size is below 4 GiB (an AMF text is below 512 MiB).
     Text fromUtf8(const char* utf8, qsizetype size, qsizetype readable);
     Text fromUtf8(const char* utf8, qsizetype size) { return fromUtf8(utf8, size, size); }
     // The decimal form of n, as QString::number(n) writes it.
