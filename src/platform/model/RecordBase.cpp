@@ -41,11 +41,12 @@ RecordBase::~RecordBase() = default;
 void RecordBase::attach(Value* storage, EntityMetadata& metadata)
 {
     m_values = storage;
-    for (std::size_t i = 0; i < m_class->fields.size(); ++i) {
-        if (m_class->fields[i].kind == FieldKind::Number)
-            std::construct_at(m_values + i, 0.0);
-        else
-            std::construct_at(m_values + i, nullptr);
+    const std::size_t count = m_class->fields.size();
+    for (std::size_t i = 0; i < count; ++i)
+        std::construct_at(storage + i, nullptr);
+    for (const std::size_t field : m_tables->numberFields) {
+        std::destroy_at(storage + field); // null: nothing to let go of
+        std::construct_at(storage + field, 0.0);
     }
     m_model = &metadata;
 }

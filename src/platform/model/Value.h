@@ -108,7 +108,7 @@ public:
         : m_kind(other.m_kind)
     {
         moveFrom(other);
-        other.release();
+        other.m_kind = Kind::Undefined; // what it held was moved out: nothing left to let go of
     }
     Value& operator=(const Value& other)
     {
@@ -137,13 +137,13 @@ public:
             destroy();
             m_kind = moved.m_kind;
             moveFrom(moved);
-            moved.release();
+            moved.m_kind = Kind::Undefined;
             return *this;
         }
         destroy();
         m_kind = other.m_kind;
         moveFrom(other);
-        other.release();
+        other.m_kind = Kind::Undefined;
         return *this;
     }
     ~Value() { destroy(); }
@@ -206,6 +206,7 @@ private:
             m_u.number = other.m_u.number;
     }
     void copyShared(const Value& other);
+    // Leaves the other's shared_ptr empty.
     void moveShared(Value& other) noexcept;
     void destroyShared();
     // Both expect m_kind set to the other's kind and nothing held.
@@ -226,11 +227,6 @@ private:
             moveShared(other);
         else
             copyScalar(other);
-    }
-    void release() noexcept
-    {
-        destroy();
-        m_kind = Kind::Undefined;
     }
     void destroy()
     {

@@ -235,12 +235,11 @@ bool Amf3Reader::readArray(Value& out, int depth)
         auto list = std::make_shared<model::ValueList>();
         out = Value(list);
         remember(out);
+        // Read in place: the room is reserved, so the elements do not move while the next is read.
         list->reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            Value item;
-            if (!readValue(item, depth + 1))
+            if (!readValue(list->emplace_back(), depth + 1))
                 return false;
-            list->push_back(std::move(item));
         }
         return true;
     }
@@ -469,6 +468,19 @@ bool Amf3Reader::readRecordMembers(const Traits& traits, model::RecordBase& reco
     for (std::size_t i = 0; i < count; ++i) {
         const RecordMember member = members[i];
         const auto field = static_cast<std::size_t>(member.field);
+        // Most members are texts the reply had before, a marker and a one-byte reference.
+        if (m_in.remaining() >= 2) {
+            const auto* at = reinterpret_cast<const std::uint8_t*>(m_in.current());
+            if (at[0] == String && !(at[1] & 0x81u) && (at[1] >> 1) < m_strings.size()) {
+                m_in.skip(2);
+                const TextArena::Text& text = m_strings[at[1] >> 1];
+                if (member.textual && fill.fill(field, [&] { return m_texts.share(text); }))
+                    continue;
+                if (!writeMember(traits, record, member.field, traits.sealed[i], Value(m_texts.share(text))))
+                    return false;
+                continue;
+            }
+        }
         const int marker = m_in.peek();
         if (marker == String) {
             // Texts are most members: read straight into a text field that is still null.
