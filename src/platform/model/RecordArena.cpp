@@ -103,13 +103,25 @@ void* RecordArena::allocate(std::size_t bytes, std::size_t alignment)
             throw std::bad_alloc();
         retire();
         // Nobody else sees the block yet: its holds are counted at once, not one atomic step per record.
-        m_current = new (memory) BlockHeader {1 + kMostPerBlock};
+        m_current = new (memory) BlockHeader {1 + kMostPerBlock, m_keep};
         m_handedOut = 0;
         at = fits(sizeof(BlockHeader));
     }
     ++m_handedOut;
     m_used = at + bytes;
-    return reinterpret_cast<char*>(m_current) + at;
+    char* const record = reinterpret_cast<char*>(m_current) + at;
+    m_lastAt = record;
+    m_lastBytes = bytes;
+    return record;
+}
+
+void RecordArena::keepWithRecords(std::shared_ptr<const void> keep)
+{
+    // The current block may hold records made before: it keeps what they were promised as well.
+    if (m_current && m_current->keep != keep)
+        retire();
+    m_keep = std::move(keep);
+    m_lastAt = nullptr; // made before: it keeps nothing new
 }
 
 void RecordArena::release(void* p) noexcept

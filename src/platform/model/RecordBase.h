@@ -64,14 +64,22 @@ public:
         // make() not called and nothing done, in every other case.
         template <std::invocable Make> bool fill(std::size_t index, Make&& make) const
         {
-            if (!m_values)
+            Value* held = nullField(index);
+            if (!held)
                 return false;
-            const FieldKind kind = m_fields[index].kind;
-            Value& held = m_values[index];
-            if ((kind != FieldKind::Text && kind != FieldKind::Untyped) || !held.isNull())
+            std::destroy_at(held); // null: nothing to let go of
+            std::construct_at(held, QString(make()));
+            return true;
+        }
+        // The same with a text the field holds uncounted: for a record that keeps the text's storage
+        // alive for as long as it lives (see Value::UncountedText).
+        bool fill(std::size_t index, Value::UncountedText text) const
+        {
+            Value* held = nullField(index);
+            if (!held)
                 return false;
-            std::destroy_at(&held); // null: nothing to let go of
-            std::construct_at(&held, QString(make()));
+            std::destroy_at(held);
+            std::construct_at(held, text);
             return true;
         }
 
@@ -81,6 +89,14 @@ public:
             : m_values(values)
             , m_fields(fields)
         { }
+        [[nodiscard]] Value* nullField(std::size_t index) const
+        {
+            if (!m_values)
+                return nullptr;
+            const FieldKind kind = m_fields[index].kind;
+            Value* held = m_values + index;
+            return (kind == FieldKind::Text || kind == FieldKind::Untyped) && held->isNull() ? held : nullptr;
+        }
 
         Value* m_values; // null when the record does not take plain stores
         const FieldSpec* m_fields;

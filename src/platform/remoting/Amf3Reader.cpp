@@ -406,16 +406,25 @@ bool Amf3Reader::readObject(Value& out, int depth)
         return readExternal(traits, out, depth);
 
     if (const model::RecordClass* cls = traits.recordClass) {
-        std::shared_ptr<model::RecordBase> made = cls->createIn ? cls->createIn(m_records)
-            : cls->create                                       ? cls->create()
-                                                                : nullptr;
+        std::shared_ptr<model::RecordBase> made;
+        bool keepsTexts = false;
+        if (cls->createIn) {
+            if (!m_recordsKeepTexts) {
+                m_records.keepWithRecords(m_texts.keepAlive());
+                m_recordsKeepTexts = true;
+            }
+            made = cls->createIn(m_records);
+            keepsTexts = made && m_records.madeLast(made.get());
+        } else if (cls->create) {
+            made = cls->create();
+        }
         // The members' places are the class's: a record of another class cannot take them.
         if (!made || &made->recordClass() != cls)
             return fail(u"no record of class %1 could be made"_s.arg(traits.className));
         model::RecordBase* record = made.get(); // owned by out and the table from here on
         out = Value(std::move(made));
         remember(out);
-        return readRecordMembers(traits, *record, depth);
+        return readRecordMembers(traits, *record, keepsTexts, depth);
     }
 
     auto object = std::make_shared<model::ValueObject>(traits.className);
@@ -456,7 +465,7 @@ bool Amf3Reader::writeMember(
     return true;
 }
 
-bool Amf3Reader::readRecordMembers(const Traits& traits, model::RecordBase& record, int depth)
+bool Amf3Reader::readRecordMembers(const Traits& traits, model::RecordBase& record, bool keepsTexts, int depth)
 {
     // Only this reader reaches the record while it reads its members.
     const model::RecordBase::TextFill fill = record.textFill();
@@ -474,7 +483,9 @@ bool Amf3Reader::readRecordMembers(const Traits& traits, model::RecordBase& reco
             if (at[0] == String && !(at[1] & 0x81u) && (at[1] >> 1) < m_strings.size()) {
                 m_in.skip(2);
                 const TextArena::Text& text = m_strings[at[1] >> 1];
-                if (member.textual && fill.fill(field, [&] { return m_texts.share(text); }))
+                if (member.textual && (keepsTexts ? fill.fill(field, m_texts.uncounted(text)) : fill.fill(field, [&] {
+                        return m_texts.share(text);
+                    })))
                     continue;
                 if (!writeMember(traits, record, member.field, traits.sealed[i], Value(m_texts.share(text))))
                     return false;
@@ -488,7 +499,11 @@ bool Amf3Reader::readRecordMembers(const Traits& traits, model::RecordBase& reco
             const TextArena::Text* entry = nullptr;
             if (!readStringEntry(entry))
                 return false;
-            if (member.textual && fill.fill(field, [&] { return textOf(entry); }))
+            if (member.textual && entry
+                && (keepsTexts ? fill.fill(field, m_texts.uncounted(*entry))
+                               : fill.fill(field, [&] { return textOf(entry); })))
+                continue;
+            if (member.textual && !entry && fill.fill(field, [] { return QStringLiteral(""); }))
                 continue;
             if (!writeMember(traits, record, member.field, traits.sealed[i], Value(textOf(entry))))
                 return false;

@@ -100,7 +100,8 @@ private:
     bool readObjectReference(std::uint32_t header, model::Value& out);
     bool readTraits(std::uint32_t header, std::size_t& index);
     bool readObject(model::Value& out, int depth);
-    bool readRecordMembers(const Traits& traits, model::RecordBase& record, int depth);
+    // keepsTexts: the record keeps this reader's texts alive, so that its fields may hold them uncounted.
+    bool readRecordMembers(const Traits& traits, model::RecordBase& record, bool keepsTexts, int depth);
     // A sealed member's value; a text there is read without the nesting check.
     bool readSealedMember(model::Value& out, int depth);
     // Stores a member through the field's write rule; a member the record does not have is dropped.
@@ -127,6 +128,7 @@ private:
     QString m_error;
     TextArena m_texts;
     model::RecordArena m_records;
+    bool m_recordsKeepTexts = false; // the records made in m_records keep m_texts alive
     std::vector<TextArena::Text> m_strings;
     std::vector<model::Value> m_objects;
     std::vector<bool> m_complete; // per object: read to its end

@@ -94,12 +94,37 @@ TextArena::TextArena(std::size_t expectedBytes)
 
 TextArena::~TextArena()
 {
-    for (const Block& block : m_blocks) {
-        // The arena's own hold and the ones never handed out.
-        const int unused = block.holdsLeft + 1;
-        if (block.header->ref_.fetchAndSubOrdered(unused) == unused)
-            QTypedArrayData<char16_t>::deallocate(block.header);
+    // The arena's own hold and the ones never handed out.
+    if (!m_keep) {
+        for (const Block& block : m_blocks)
+            release(block.header, block.holdsLeft + 1);
+        return;
     }
+    for (std::size_t i = 0; i < m_blocks.size(); ++i)
+        m_keep->blocks[i].count = m_blocks[i].holdsLeft + 1;
+}
+
+TextArena::Keep::~Keep()
+{
+    for (const Held& block : blocks)
+        release(block.header, block.count);
+}
+
+void TextArena::release(QTypedArrayData<char16_t>* header, int count) noexcept
+{
+    if (header->ref_.fetchAndSubOrdered(count) == count)
+        QTypedArrayData<char16_t>::deallocate(header);
+}
+
+std::shared_ptr<const void> TextArena::keepAlive()
+{
+    if (!m_keep) {
+        m_keep = std::make_shared<Keep>();
+        m_keep->blocks.reserve(m_blocks.capacity());
+        for (const Block& block : m_blocks)
+            m_keep->blocks.push_back({block.header, 0});
+    }
+    return m_keep;
 }
 
 std::uint32_t TextArena::reserve(qsizetype units)
@@ -107,6 +132,16 @@ std::uint32_t TextArena::reserve(qsizetype units)
     const qsizetype needed = units + 1;
     if (m_current < m_blocks.size() && m_blocks[m_current].capacity - m_blocks[m_current].used >= needed)
         return static_cast<std::uint32_t>(m_current);
+    return newBlock(needed);
+}
+
+std::uint32_t TextArena::newBlock(qsizetype needed)
+{
+    // Room in the lists first: once the block is allocated nothing may throw before it is listed.
+    if (m_blocks.size() == m_blocks.capacity())
+        m_blocks.reserve(std::max<std::size_t>(8, 2 * m_blocks.size()));
+    if (m_keep)
+        m_keep->blocks.reserve(m_blocks.capacity());
     const bool own = needed > kOwnBlockFrom;
     const qsizetype capacity = own ? needed : std::max(needed, m_nextCapacity);
     auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity);
@@ -114,6 +149,8 @@ std::uint32_t TextArena::reserve(qsizetype units)
     // Nobody else sees the block yet: its holders are granted without an atomic operation.
     header->ref_.storeRelaxed(1 + kHoldsPerGrant);
     m_blocks.push_back({header, data, 0, capacity, kHoldsPerGrant});
+    if (m_keep)
+        m_keep->blocks.push_back({header, 0});
     if (!own) {
         m_current = m_blocks.size() - 1;
         m_nextCapacity = kBlockUnits;

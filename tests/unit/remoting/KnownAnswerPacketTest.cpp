@@ -319,4 +319,49 @@ TEST_F(KnownAnswerReplyTest, ABranchKeptFromTheReplyOutlivesItAndBehavesAsAnyRec
     EXPECT_TRUE(watch.expired());
 }
 
+// The records of a long reply share its texts. Whatever is kept of them, and in whichever order the
+// rest goes, the kept records and the values taken from their fields read their texts whole (a fault
+// here is a use after free, which the sanitizer build reports).
+TEST_F(KnownAnswerReplyTest, TextsOfALongReplyLastAsLongAsWhatIsKeptOfIt)
+{
+    platform::model::ValueList sent;
+    for (int i = 0; i < 600; ++i) // several blocks of records and of texts
+        sent.emplace_back(branch(
+            u"%1"_s.arg(i, 4, 10, QChar(u'0')), u"Sucursal Número %1 – Caracas"_s.arg(i), i % 2 ? u"S"_s : u"N"_s));
+    AcknowledgeMessage ack;
+    ack.body = Value(ObservableList::create(std::move(sent)));
+    AmfPacket out;
+    out.messages.push_back({u"/1/onResult"_s, u""_s, ack.toValue()});
+    const auto bytes = AmfPacketCodec::encode(out);
+    ASSERT_TRUE(bytes.ok());
+
+    std::vector<std::shared_ptr<VOSucursal>> kept;
+    Value name; // a field's value, taken out of its record
+    Value moved;
+    {
+        auto decoded = AmfPacketCodec::decode(*bytes);
+        ASSERT_TRUE(decoded.ok()) << decoded.error().toStdString();
+        const auto list = AcknowledgeMessage::fromValue(decoded->messages.at(0).body)->body.asCollection();
+        ASSERT_EQ(list->size(), 600U);
+        for (const std::size_t i : {0U, 299U, 599U})
+            kept.push_back(list->at(i).asRecordOf<VOSucursal>());
+        const auto other = list->at(450).asRecordOf<VOSucursal>();
+        name = other->fieldValue(VOSucursal::Fields::nb_sucurs);
+        Value copy = other->fieldValue(VOSucursal::Fields::co_sucurs);
+        moved = std::move(copy);
+    }
+    EXPECT_EQ(name.toText(), u"Sucursal Número 450 – Caracas"_s);
+    EXPECT_EQ(moved.toText(), u"0450"_s);
+    kept[1]->set_co_sucurs(u"0300"_s); // over a text the reply shares with its records
+    kept.erase(kept.begin());
+    EXPECT_EQ(kept[0]->co_sucurs(), u"0300"_s);
+    EXPECT_EQ(kept[0]->nb_sucurs(), u"Sucursal Número 299 – Caracas"_s);
+    EXPECT_EQ(kept[1]->in_aprobc_automt(), u"S"_s);
+    kept.pop_back();
+    const QString last = *kept[0]->nb_sucurs();
+    kept.clear();
+    EXPECT_EQ(last, u"Sucursal Número 299 – Caracas"_s);
+    EXPECT_EQ(name.toText(), u"Sucursal Número 450 – Caracas"_s);
+}
+
 } // namespace
