@@ -28,7 +28,45 @@ QString uuidText(const QByteArray& bytes)
         hex.mid(0, 8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' + hex.mid(20));
 }
 
+// The tables of the last reader on this thread, empty but with their room, for the next one: taking
+// that room from the system again for every reply costs a page fault for each of its pages.
+struct SpareTables
+{
+    static constexpr std::size_t kKeptAtMost = std::size_t {1} << 16; // entries of each
+    std::vector<TextArena::Text> strings;
+    std::vector<Value> objects;
+    std::vector<bool> complete;
+};
+thread_local SpareTables spare;
+
 } // namespace
+
+Amf3Reader::~Amf3Reader()
+{
+    if (!m_tablesTaken)
+        return;
+    reset();
+    if (spare.strings.capacity() == 0 && m_strings.capacity() <= SpareTables::kKeptAtMost
+        && m_objects.capacity() <= SpareTables::kKeptAtMost) {
+        spare.strings.swap(m_strings);
+        spare.objects.swap(m_objects);
+        spare.complete.swap(m_complete);
+    }
+}
+
+void Amf3Reader::takeTables()
+{
+    m_tablesTaken = true;
+    if (spare.strings.capacity() != 0) { // another reader of this thread may hold them
+        m_strings.swap(spare.strings);
+        m_objects.swap(spare.objects);
+        m_complete.swap(spare.complete);
+    }
+    // A new text per 16 bytes, an object per 96.
+    m_strings.reserve(std::min<std::size_t>(m_in.remaining() / 16, kReservedAtMost));
+    m_objects.reserve(std::min<std::size_t>(m_in.remaining() / 96, kReservedAtMost));
+    m_complete.reserve(m_objects.capacity());
+}
 
 void Amf3Reader::reset()
 {

@@ -33,15 +33,19 @@ public:
         : m_in(in)
         , m_limits(limits)
         , m_texts(in.remaining())
-    {
-        // Room for the tables of a typical reply at once: a new text per 16 bytes, an object per 96.
-        m_strings.reserve(std::min<std::size_t>(m_in.remaining() / 16, kReservedAtMost));
-        m_objects.reserve(std::min<std::size_t>(m_in.remaining() / 96, kReservedAtMost));
-    }
+    { }
+    ~Amf3Reader();
+    Amf3Reader(const Amf3Reader&) = delete;
+    Amf3Reader& operator=(const Amf3Reader&) = delete;
 
     // Reads one value; false with error() set when the input is malformed. depth is the nesting of
     // the value in what the caller is reading.
-    bool read(model::Value& out, int depth = 0) { return readValue(out, depth); }
+    bool read(model::Value& out, int depth = 0)
+    {
+        if (!m_tablesTaken)
+            takeTables();
+        return readValue(out, depth);
+    }
     [[nodiscard]] const QString& error() const { return m_error; }
 
     // Forgets the reference tables, for the next top-level value.
@@ -71,6 +75,9 @@ private:
 
     enum class Header : std::uint8_t { Inline, Reference, Failed };
 
+    // Room for the tables of a typical reply at once, taken at the first value: a reader that reads
+    // none takes nothing.
+    void takeTables();
     bool fail(QString error);
     void remember(const model::Value& value, bool complete = false);
     // The U29 header of a value that may be a reference: Reference when out now holds the value.
@@ -132,6 +139,7 @@ private:
     std::vector<TextArena::Text> m_strings;
     std::vector<model::Value> m_objects;
     std::vector<bool> m_complete; // per object: read to its end
+    bool m_tablesTaken = false;
     // The arrays (by place in the table) whose elements moved into a collection; the place is undefined.
     std::unordered_map<std::size_t, const model::ObservableList*> m_movedIntoCollection;
 

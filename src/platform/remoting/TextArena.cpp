@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +18,54 @@ constexpr qsizetype kBlockUnits = 8192;
 // A text of more than this gets a block of its own rather than wasting the rest of a shared one.
 constexpr qsizetype kOwnBlockFrom = kBlockUnits / 4;
 constexpr int kHoldsPerGrant = 1 << 28;
+
+// Shared blocks that came back with no holder left are kept for the next reply, up to a bound: handing
+// them back to the system and taking them again costs a page fault for every page of every reply.
+class BlockPool
+{
+public:
+    using Header = QTypedArrayData<char16_t>;
+
+    static BlockPool& instance()
+    {
+        static BlockPool* pool = new BlockPool; // never destroyed: a text may outlive every static object
+        return *pool;
+    }
+
+    // A block of kBlockUnits, its holders still to be set; null when none is kept.
+    Header* take()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_free.empty())
+            return nullptr;
+        Header* block = m_free.back();
+        m_free.pop_back();
+        return block;
+    }
+
+    void give(Header* block) noexcept
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_free.size() < kKept) {
+                m_free.push_back(block); // room reserved up front: cannot throw
+                return;
+            }
+        }
+        Header::deallocate(block);
+    }
+
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+private:
+    static constexpr std::size_t kKept = 32; // 512 KB
+
+    BlockPool() { m_free.reserve(kKept); }
+
+    std::mutex m_mutex;
+    std::vector<Header*> m_free;
+};
 
 // Well-formed UTF-8 into UTF-16, the common case made fast: false at the first byte that is not part of a
 // well-formed sequence, and for a leading byte order mark, which QString::fromUtf8 drops. What fails is
@@ -112,7 +161,11 @@ TextArena::Keep::~Keep()
 
 void TextArena::release(QTypedArrayData<char16_t>* header, int count) noexcept
 {
-    if (header->ref_.fetchAndSubOrdered(count) == count)
+    if (header->ref_.fetchAndSubOrdered(count) != count)
+        return; // a text made here still holds it, and lets it go as any QString does
+    if (header->alloc >= kBlockUnits && header->alloc < 2 * kBlockUnits) // a shared block's size
+        BlockPool::instance().give(header);
+    else
         QTypedArrayData<char16_t>::deallocate(header);
 }
 
@@ -143,9 +196,16 @@ std::uint32_t TextArena::newBlock(qsizetype needed)
     if (m_keep)
         m_keep->blocks.reserve(m_blocks.capacity());
     const bool own = needed > kOwnBlockFrom;
-    const qsizetype capacity = own ? needed : std::max(needed, m_nextCapacity);
-    auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity);
-    Q_CHECK_PTR(header);
+    qsizetype capacity = own ? needed : std::max(needed, m_nextCapacity);
+    QTypedArrayData<char16_t>* header = capacity == kBlockUnits ? BlockPool::instance().take() : nullptr;
+    char16_t* data = nullptr;
+    if (header) {
+        data = QTypedArrayData<char16_t>::dataStart(header, alignof(QTypedArrayData<char16_t>::AlignmentDummy));
+        capacity = header->alloc;
+    } else {
+        std::tie(header, data) = QTypedArrayData<char16_t>::allocate(capacity);
+        Q_CHECK_PTR(header);
+    }
     // Nobody else sees the block yet: its holders are granted without an atomic operation.
     header->ref_.storeRelaxed(1 + kHoldsPerGrant);
     m_blocks.push_back({header, data, 0, capacity, kHoldsPerGrant});
