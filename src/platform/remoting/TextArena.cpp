@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "platform/model/BlockPool.h"
 
 namespace platform::remoting {
 
@@ -19,53 +20,13 @@ constexpr qsizetype kBlockUnits = 8192;
 constexpr qsizetype kOwnBlockFrom = kBlockUnits / 4;
 constexpr int kHoldsPerGrant = 1 << 28;
 
-// Shared blocks that came back with no holder left are kept for the next reply, up to a bound: handing
-// them back to the system and taking them again costs a page fault for every page of every reply.
-class BlockPool
+void freeBlock(QTypedArrayData<char16_t>* block) noexcept
 {
-public:
-    using Header = QTypedArrayData<char16_t>;
+    QTypedArrayData<char16_t>::deallocate(block);
+}
 
-    static BlockPool& instance()
-    {
-        static BlockPool* pool = new BlockPool; // never destroyed: a text may outlive every static object
-        return *pool;
-    }
-
-    // A block of kBlockUnits, its holders still to be set; null when none is kept.
-    Header* take()
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_free.empty())
-            return nullptr;
-        Header* block = m_free.back();
-        m_free.pop_back();
-        return block;
-    }
-
-    void give(Header* block) noexcept
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_free.size() < kKept) {
-                m_free.push_back(block); // room reserved up front: cannot throw
-                return;
-            }
-        }
-        Header::deallocate(block);
-    }
-
-    BlockPool(const BlockPool&) = delete;
-    BlockPool& operator=(const BlockPool&) = delete;
-
-private:
-    static constexpr std::size_t kKept = 32; // 512 KB
-
-    BlockPool() { m_free.reserve(kKept); }
-
-    std::mutex m_mutex;
-    std::vector<Header*> m_free;
-};
+// Shared blocks that came back with no holder left.
+using KeptBlocks = model::BlockPool<QTypedArrayData<char16_t>, 32, freeBlock>; // 512 KB
 
 // Well-formed UTF-8 into UTF-16, the common case made fast: false at the first byte that is not part of a
 // well-formed sequence, and for a leading byte order mark, which QString::fromUtf8 drops. What fails is
@@ -164,7 +125,7 @@ void TextArena::release(QTypedArrayData<char16_t>* header, int count) noexcept
     if (header->ref_.fetchAndSubOrdered(count) != count)
         return; // a text made here still holds it, and lets it go as any QString does
     if (header->alloc >= kBlockUnits && header->alloc < 2 * kBlockUnits) // a shared block's size
-        BlockPool::instance().give(header);
+        KeptBlocks::instance().give(header);
     else
         QTypedArrayData<char16_t>::deallocate(header);
 }
@@ -197,7 +158,7 @@ std::uint32_t TextArena::newBlock(qsizetype needed)
         m_keep->blocks.reserve(m_blocks.capacity());
     const bool own = needed > kOwnBlockFrom;
     qsizetype capacity = own ? needed : std::max(needed, m_nextCapacity);
-    QTypedArrayData<char16_t>* header = capacity == kBlockUnits ? BlockPool::instance().take() : nullptr;
+    QTypedArrayData<char16_t>* header = capacity == kBlockUnits ? KeptBlocks::instance().take() : nullptr;
     char16_t* data = nullptr;
     if (header) {
         data = QTypedArrayData<char16_t>::dataStart(header, alignof(QTypedArrayData<char16_t>::AlignmentDummy));
