@@ -25,10 +25,11 @@ Value startValue(FieldKind kind)
 RecordBase::RecordBase(const RecordClass& recordClass)
     : m_class(&recordClass)
 {
-    m_ownValues.reserve(recordClass.fields.size());
-    for (const FieldSpec& field : recordClass.fields)
-        m_ownValues.push_back(startValue(field.kind));
-    m_values = m_ownValues.data();
+    const std::size_t count = recordClass.fields.size();
+    m_ownValues = std::make_unique<Value[]>(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_ownValues[i] = startValue(recordClass.fields[i].kind);
+    m_values = m_ownValues.get();
 }
 
 RecordBase::RecordBase(const EntityTables& tables)

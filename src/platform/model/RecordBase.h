@@ -181,7 +181,7 @@ private:
     Value* m_values = nullptr;
     EntityMetadata* m_model = nullptr;
     Listeners<PropertyChangeEvent> m_changes;
-    std::vector<Value> m_ownValues; // a plain record's storage
+    std::unique_ptr<Value[]> m_ownValues; // a plain record's storage
 
     // Made on first use: creating and filling a record computes and allocates none of these.
     std::unique_ptr<CheckCache[]> m_checks;

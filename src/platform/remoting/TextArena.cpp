@@ -190,12 +190,25 @@ TextArena::Text TextArena::finish(std::uint32_t index, qsizetype units)
 
 TextArena::Text TextArena::fromUtf8(const char* utf8, qsizetype size, qsizetype readable)
 {
-    // UTF-8 never takes fewer bytes than UTF-16 takes code units; the fast path writes up to 16 more.
-    std::uint32_t index = reserve(size + 16);
+    // UTF-8 never takes fewer bytes than UTF-16 takes code units; the fast path writes up to 16 more,
+    // and the text is terminated.
+    const qsizetype needed = size + 17;
+    std::size_t index = m_current;
+    if (index >= m_blocks.size() || m_blocks[index].capacity - m_blocks[index].used < needed)
+        index = newBlock(needed);
+    Block& block = m_blocks[index];
+    char16_t* at = block.begin + block.used;
     qsizetype units = 0;
-    if (decodeWellFormed(utf8, size, readable, m_blocks[index].begin + m_blocks[index].used, units))
-        return finish(index, units);
-    index = reserve(m_decoder.requiredSpace(size));
+    if (!decodeWellFormed(utf8, size, readable, at, units))
+        return fromIllFormedUtf8(utf8, size);
+    at[units] = u'\0';
+    block.used += units + 1;
+    return {at, static_cast<std::uint32_t>(units), static_cast<std::uint32_t>(index)};
+}
+
+TextArena::Text TextArena::fromIllFormedUtf8(const char* utf8, qsizetype size)
+{
+    const std::uint32_t index = reserve(m_decoder.requiredSpace(size));
     QChar* out = reinterpret_cast<QChar*>(m_blocks[index].begin + m_blocks[index].used);
     const QChar* end = m_decoder.appendToBuffer(out, QByteArrayView(utf8, size));
     return finish(index, end - out);

@@ -87,6 +87,8 @@ private:
     std::uint32_t reserve(qsizetype units);
     std::uint32_t newBlock(qsizetype needed);
     Text finish(std::uint32_t block, qsizetype units);
+    // Qt's decoder, for input that is not well-formed UTF-8 or starts with a byte order mark.
+    Text fromIllFormedUtf8(const char* utf8, qsizetype size);
 
     std::vector<Block> m_blocks;
     std::size_t m_current = static_cast<std::size_t>(-1); // the shared block small texts go into
