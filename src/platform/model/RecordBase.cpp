@@ -42,9 +42,6 @@ RecordBase::~RecordBase() = default;
 void RecordBase::attach(Value* storage, EntityMetadata& metadata)
 {
     m_values = storage;
-    const std::size_t count = m_class->fields.size();
-    for (std::size_t i = 0; i < count; ++i)
-        std::construct_at(storage + i, nullptr);
     for (const std::size_t field : m_tables->numberFields) {
         std::destroy_at(storage + field); // null: nothing to let go of
         std::construct_at(storage + field, 0.0);

@@ -128,9 +128,9 @@ protected:
     // A record of a declared kind. The storage and the metadata object are members of the derived
     // class, so they are handed over by attach() once they exist.
     explicit RecordBase(const EntityTables& tables);
-    // Constructs every field with its start value in the given raw storage and stores the metadata
-    // link. A record's listeners cannot be subscribed yet, so the link's change reaches nobody and is
-    // not dispatched.
+    // Takes the storage, whose every field holds null, gives the numeric fields their start value and
+    // stores the metadata link. A record's listeners cannot be subscribed yet, so the link's change
+    // reaches nobody and is not dispatched.
     void attach(Value* storage, EntityMetadata& metadata);
 
     // Typed access for the records' named accessors.
