@@ -10,6 +10,19 @@ target_compile_definitions(trunel_common INTERFACE
     QT_NO_URL_CAST_FROM_STRING
     QT_USE_QSTRINGBUILDER)
 
+# Start-up: unused code and data are left out of the programs (a smaller executable maps fewer pages),
+# and relative relocations are packed (DT_RELR). Measured with bench_cold_start; -z now, -O1,
+# --as-needed and -no-pie made no difference there and are not used.
+if(NOT TRUNEL_FUZZ)
+    include(CheckLinkerFlag)
+    target_compile_options(trunel_common INTERFACE -ffunction-sections -fdata-sections)
+    target_link_options(trunel_common INTERFACE -Wl,--gc-sections)
+    check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" TRUNEL_LINKER_PACKS_RELOCS)
+    if(TRUNEL_LINKER_PACKS_RELOCS)
+        target_link_options(trunel_common INTERFACE -Wl,-z,pack-relative-relocs)
+    endif()
+endif()
+
 # Sanitizers are set per target, never through global flags.
 function(trunel_sanitize target)
     if(TRUNEL_SANITIZE)

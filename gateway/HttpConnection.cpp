@@ -4,6 +4,10 @@
 
 #include <QSslSocket>
 
+#include "Logging.h"
+
+using namespace Qt::StringLiterals;
+
 namespace gateway {
 
 HttpConnection::HttpConnection(QSslSocket* socket, HttpRequestReader::Limits limits, Dispatch dispatch,
@@ -13,6 +17,7 @@ HttpConnection::HttpConnection(QSslSocket* socket, HttpRequestReader::Limits lim
     , m_reader(limits)
     , m_dispatch(std::move(dispatch))
     , m_budget(std::move(budget))
+    , m_idleSeconds(timeouts.idleMs / 1000)
 {
     m_socket->setParent(this);
     // While a reply is pending nothing more is read, so a client that keeps sending meets TCP's
@@ -20,7 +25,10 @@ HttpConnection::HttpConnection(QSslSocket* socket, HttpRequestReader::Limits lim
     m_socket->setReadBufferSize(kReadBufferBytes);
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(timeouts.idleMs);
-    connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnection::close);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        qCInfo(lcGateway).noquote() << "idle connection of" << peer() << "closed";
+        close();
+    });
     m_requestTimer.setSingleShot(true);
     m_requestTimer.setInterval(timeouts.requestMs);
     connect(&m_requestTimer, &QTimer::timeout, this, &HttpConnection::requestTimedOut);
@@ -35,8 +43,16 @@ HttpConnection::HttpConnection(QSslSocket* socket, HttpRequestReader::Limits lim
     connect(m_socket, &QSslSocket::bytesWritten, this, written);
     connect(m_socket, &QSslSocket::encryptedBytesWritten, this, written);
     connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        if (error != QAbstractSocket::RemoteHostClosedError)
-            close();
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            // The client's TLS close (or the end of its stream): nothing more can come, and a
+            // client that waits for our close_notify in turn would hold its slot until a time-out.
+            qCInfo(lcGateway).noquote() << "client" << peer() << "closed the connection";
+            m_socket->abort();
+            finish();
+            return;
+        }
+        qCInfo(lcGateway).noquote() << "connection of" << peer() << "dropped:" << m_socket->errorString();
+        close();
     });
     m_idleTimer.start();
     if (m_socket->bytesAvailable() > 0)
@@ -46,6 +62,11 @@ HttpConnection::HttpConnection(QSslSocket* socket, HttpRequestReader::Limits lim
 HttpConnection::~HttpConnection()
 {
     releaseBody();
+}
+
+QString HttpConnection::peer() const
+{
+    return u"%1:%2"_s.arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
 }
 
 bool HttpConnection::reserveBody()
@@ -86,8 +107,10 @@ void HttpConnection::processBuffered()
                 m_idleTimer.stop();
                 m_requestTimer.start();
             }
-            if (!reserveBody())
+            if (!reserveBody()) {
+                qCInfo(lcGateway).noquote() << "request of" << peer() << "refused: too many bodies arriving at once";
                 answer(HttpReply::plain(503, "Service Unavailable: too many requests in progress\n"), false);
+            }
             return;
         }
         releaseBody();
@@ -95,6 +118,7 @@ void HttpConnection::processBuffered()
         m_idleTimer.stop();
         if (state == HttpRequestReader::State::Failed) {
             const auto& failure = m_reader.failure();
+            qCInfo(lcGateway).noquote() << "request of" << peer() << "refused:" << failure.status << failure.reason;
             answer(HttpReply::plain(failure.status, failure.reason + '\n'), false);
             return;
         }
@@ -118,7 +142,7 @@ void HttpConnection::answer(const HttpReply& reply, bool keepAlive)
 {
     if (m_closing)
         return;
-    m_socket->write(reply.serialize(keepAlive));
+    m_socket->write(reply.serialize(keepAlive, m_idleSeconds));
     if (!keepAlive)
         close();
     else
@@ -152,6 +176,7 @@ void HttpConnection::requestTimedOut()
 {
     if (m_closing || m_awaitingReply)
         return;
+    qCInfo(lcGateway).noquote() << "request of" << peer() << "not read whole in time: 408";
     answer(HttpReply::plain(408, "Request Timeout\n"), false);
 }
 

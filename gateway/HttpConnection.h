@@ -16,7 +16,9 @@ namespace gateway {
 
 // One kept-alive client connection: reads requests one after the other and answers each in turn.
 // A request that cannot be read is answered with its HTTP status and the connection is closed, and
-// so is one that is not read whole by its deadline (408).
+// so is one that is not read whole by its deadline (408). Its answers tell the client how long it
+// waits idle for the next request, so that a client does not send one as it closes. A client's TLS
+// close ends the connection at once.
 class HttpConnection final : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,7 @@ private:
     void releaseBody();
     void close();
     void finish();
+    [[nodiscard]] QString peer() const;
 
     QSslSocket* m_socket; // owned through the Qt parent
     HttpRequestReader m_reader;
@@ -81,6 +84,7 @@ private:
     bool m_closing = false;
     bool m_finished = false;
     quint64 m_requestSerial = 0;
+    int m_idleSeconds = 0;
 };
 
 } // namespace gateway

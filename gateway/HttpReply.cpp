@@ -36,7 +36,7 @@ QByteArray HttpReply::reasonPhrase(int status)
     }
 }
 
-QByteArray HttpReply::serialize(bool keepAlive) const
+QByteArray HttpReply::serialize(bool keepAlive, int keepAliveSeconds) const
 {
     QByteArray out;
     out.reserve(body.size() + 192);
@@ -50,6 +50,8 @@ QByteArray HttpReply::serialize(bool keepAlive) const
     if (status == 503)
         out.append("Retry-After: 1\r\n");
     out.append(keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n");
+    if (keepAlive && keepAliveSeconds >= 0)
+        out.append("Keep-Alive: timeout=").append(QByteArray::number(keepAliveSeconds)).append("\r\n");
     out.append("\r\n");
     out += body;
     return out;

@@ -13,8 +13,9 @@ struct HttpReply
 
     static HttpReply plain(int status, const QByteArray& text) { return {status, "text/plain; charset=utf-8", text}; }
 
-    // The whole response as it goes on the wire.
-    [[nodiscard]] QByteArray serialize(bool keepAlive) const;
+    // The whole response as it goes on the wire; a kept-alive connection says how many seconds it
+    // waits for the next request, when that is known (Keep-Alive: timeout=N).
+    [[nodiscard]] QByteArray serialize(bool keepAlive, int keepAliveSeconds = -1) const;
     [[nodiscard]] static QByteArray reasonPhrase(int status);
 };
 

@@ -1,44 +1,13 @@
 #include "HttpRequestReader.h"
 
+#include <algorithm>
 #include <utility>
 
-#include <QByteArrayList>
+#include "platform/net/HttpGrammar.h"
 
 namespace gateway {
 
-namespace {
-
-constexpr QByteArrayView kLineEnd("\r\n");
-constexpr QByteArrayView kHeadEnd("\r\n\r\n");
-
-bool isTokenChar(char c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    return QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
-}
-
-bool isToken(QByteArrayView s)
-{
-    if (s.isEmpty())
-        return false;
-    for (char c : s) {
-        if (!isTokenChar(c))
-            return false;
-    }
-    return true;
-}
-
-bool hasConnectionOption(const QByteArray& value, QByteArrayView option)
-{
-    for (const QByteArray& part : value.split(',')) {
-        if (part.trimmed().compare(option, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
+namespace http = platform::net::http;
 
 HttpRequestReader::State HttpRequestReader::fail(int status, const char* reason)
 {
@@ -65,19 +34,26 @@ HttpRequestReader::State HttpRequestReader::resume()
         return m_state;
     if (!m_head) {
         // Empty lines before a request line are allowed and ignored.
-        while (m_buffer.startsWith(kLineEnd))
-            m_buffer.remove(0, kLineEnd.size());
-        const qsizetype headEnd = m_buffer.indexOf(kHeadEnd);
-        if (headEnd < 0) {
+        while (m_buffer.startsWith(http::kCrLf))
+            m_buffer.remove(0, http::kCrLf.size());
+        if (m_buffer.size() == 1 && m_buffer[0] == '\r')
+            return m_state;
+        // Only the bytes within the limit are looked at, so a split request reads the same as a whole one.
+        const QByteArrayView window
+            = QByteArrayView(m_buffer).first(std::min(m_buffer.size(), m_limits.maxHeaderBytes));
+        m_scanned = std::min(m_scanned, window.size());
+        const http::HeadEnd end = http::findHeadEnd(window, m_scanned);
+        if (end.state == http::HeadEnd::State::BareLineFeed)
+            return fail(400, "Bad Request");
+        if (end.state == http::HeadEnd::State::NeedMore) {
             if (m_buffer.size() > m_limits.maxHeaderBytes)
                 return fail(431, "Request Header Fields Too Large");
             return m_state;
         }
-        if (headEnd + kHeadEnd.size() > m_limits.maxHeaderBytes)
-            return fail(431, "Request Header Fields Too Large");
-        if (parseHead(headEnd) == State::Failed)
+        if (parseHead(end.size - 2 * http::kCrLf.size()) == State::Failed)
             return m_state;
-        m_buffer.remove(0, headEnd + kHeadEnd.size());
+        m_buffer.remove(0, end.size);
+        m_scanned = 0;
     }
     if (m_buffer.size() < m_bodyLength)
         return m_state;
@@ -92,60 +68,42 @@ HttpRequestReader::State HttpRequestReader::resume()
 HttpRequestReader::State HttpRequestReader::parseHead(qsizetype headEnd)
 {
     const QByteArrayView head(m_buffer.constData(), headEnd);
-    const qsizetype firstLineEnd = head.indexOf(kLineEnd);
-    const QByteArrayView requestLine = firstLineEnd < 0 ? head : head.first(firstLineEnd);
-
-    HttpRequest request;
-    const QList<QByteArray> parts = requestLine.toByteArray().split(' ');
-    if (parts.size() != 3 || !isToken(parts[0]) || !parts[1].startsWith('/'))
+    const qsizetype firstLineEnd = head.indexOf(http::kCrLf);
+    const auto requestLine = http::parseRequestLine(firstLineEnd < 0 ? head : head.first(firstLineEnd));
+    if (!requestLine)
         return fail(400, "Bad Request");
-    request.method = parts[0];
-    const qsizetype query = parts[1].indexOf('?');
-    request.path = query < 0 ? parts[1] : parts[1].left(query);
-    request.version = parts[2];
-    if (request.version != "HTTP/1.1" && request.version != "HTTP/1.0")
-        return fail(505, "HTTP Version Not Supported");
-
-    qsizetype pos = firstLineEnd < 0 ? head.size() : firstLineEnd + kLineEnd.size();
-    std::optional<qint64> contentLength;
-    while (pos < head.size()) {
-        qsizetype end = head.indexOf(kLineEnd, pos);
-        if (end < 0)
-            end = head.size();
-        const QByteArrayView line = head.sliced(pos, end - pos);
-        pos = end + kLineEnd.size();
-        const qsizetype colon = line.indexOf(':');
-        // No folded lines, no blank before the colon (RFC 9112 section 5).
-        if (colon <= 0 || !isToken(line.first(colon)))
-            return fail(400, "Bad Request");
-        const QByteArray name = line.first(colon).toByteArray().toLower();
-        const QByteArray value = line.sliced(colon + 1).toByteArray().trimmed();
-        if (name == "content-length") {
-            if (value.isEmpty() || value.size() > 15)
-                return fail(value.isEmpty() ? 400 : 413, value.isEmpty() ? "Bad Request" : "Content Too Large");
-            for (char c : value) {
-                if (c < '0' || c > '9')
-                    return fail(400, "Bad Request");
-            }
-            const qint64 length = value.toLongLong();
-            if (contentLength && *contentLength != length)
-                return fail(400, "Bad Request");
-            contentLength = length;
-        } else if (name == "transfer-encoding") {
-            return fail(501, "Not Implemented");
-        }
-        request.headers.emplace_back(name, value);
+    const auto path = http::targetPath(requestLine->target);
+    if (!path)
+        return fail(400, "Bad Request");
+    const auto minorVersion = http::http1MinorVersion(requestLine->version);
+    if (!minorVersion || *minorVersion > 1) {
+        const bool httpVersion = requestLine->version.startsWith("HTTP/") && requestLine->version.size() == 8
+            && requestLine->version[6] == '.';
+        return httpVersion ? fail(505, "HTTP Version Not Supported") : fail(400, "Bad Request");
     }
 
-    if (!contentLength && request.method == "POST")
-        return fail(411, "Length Required");
-    if (contentLength.value_or(0) > m_limits.maxBodyBytes)
-        return fail(413, "Content Too Large");
+    http::FieldsOrError parsed
+        = http::parseFields(firstLineEnd < 0 ? QByteArrayView() : head.sliced(firstLineEnd + http::kCrLf.size()));
+    if (parsed.error)
+        return parsed.error->problem == http::Problem::TooLarge ? fail(413, "Content Too Large")
+                                                                : fail(400, "Bad Request");
+    http::Fields& fields = *parsed.fields;
+    // An AMF client sends its body with a known length.
+    if (!fields.transferCodings.empty())
+        return fail(501, "Not Implemented");
 
-    const QByteArray connection = request.header("connection");
-    request.keepAlive = request.version == "HTTP/1.1" ? !hasConnectionOption(connection, "close")
-                                                      : hasConnectionOption(connection, "keep-alive");
-    m_bodyLength = static_cast<qsizetype>(contentLength.value_or(0));
+    HttpRequest request;
+    request.method = requestLine->method.toByteArray();
+    request.path = *path;
+    request.version = requestLine->version.toByteArray();
+    if (!fields.contentLength && request.method == "POST")
+        return fail(411, "Length Required");
+    if (fields.contentLength.value_or(0) > m_limits.maxBodyBytes)
+        return fail(413, "Content Too Large");
+    request.keepAlive = fields.persistent(*minorVersion);
+    for (http::Field& field : fields.all)
+        request.headers.emplace_back(std::move(field.name), std::move(field.value));
+    m_bodyLength = static_cast<qsizetype>(fields.contentLength.value_or(0));
     m_head = std::move(request);
     return m_state;
 }

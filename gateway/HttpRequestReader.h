@@ -8,10 +8,10 @@
 
 namespace gateway {
 
-// Reads HTTP/1.1 requests from a byte stream, one after the other on a kept-alive connection.
-// Only what an AMF client sends is accepted: a request line, headers, and a body of known length
-// (no chunked transfer). Every limit is checked before the bytes are buffered, so a client can
-// never make the server hold more than the largest request.
+// Reads HTTP/1.1 requests from a byte stream, one after the other on a kept-alive connection, with
+// the grammar the app's reply reader uses (platform/net/HttpGrammar.h). Only what an AMF client
+// sends is accepted: a request line, headers, and a body of known length (no chunked transfer). Every limit is checked
+// before the bytes are buffered, so a client can never make the server hold more than the largest request.
 class HttpRequestReader final
 {
 public:
@@ -55,6 +55,7 @@ private:
     Limits m_limits;
     State m_state = State::NeedMore;
     QByteArray m_buffer;
+    qsizetype m_scanned = 0; // of the buffered head, looked at for its end already
     std::optional<HttpRequest> m_head; // head read, body still coming
     qsizetype m_bodyLength = 0;
     HttpRequest m_ready;

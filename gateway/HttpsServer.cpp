@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include "Logging.h"
+
 using namespace Qt::StringLiterals;
 
 namespace gateway {
@@ -46,19 +48,45 @@ std::optional<QSslConfiguration> HttpsServer::loadIdentity(
     return tls;
 }
 
-// Accepts every descriptor at once and hands it over; nothing waits in a pending queue.
+// Accepts every descriptor at once and hands it over; nothing waits in a pending queue. Qt stops
+// accepting when accept() fails for want of descriptors (EMFILE) and never starts again by itself:
+// the listener tries again shortly, and as soon as a connection frees one.
 class HttpsServer::Listener final : public QTcpServer
 {
 public:
+    static constexpr int kRetryMs = 100;
+
     explicit Listener(HttpsServer& owner)
         : m_owner(owner)
-    { }
+    {
+        m_retry.setSingleShot(true);
+        m_retry.setInterval(kRetryMs);
+        connect(&m_retry, &QTimer::timeout, this, &Listener::resume);
+        connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
+            if (!m_paused)
+                qCWarning(lcGateway).noquote()
+                    << "cannot accept connections:" << errorString() << "(" << error << "); trying again";
+            m_paused = true;
+            m_retry.start();
+        });
+    }
+
+    // A descriptor was freed: a paused listener can take the next connection now.
+    void resume()
+    {
+        if (!m_paused)
+            return;
+        m_paused = false;
+        resumeAccepting();
+    }
 
 protected:
     void incomingConnection(qintptr descriptor) override { m_owner.accept(descriptor); }
 
 private:
     HttpsServer& m_owner;
+    QTimer m_retry;
+    bool m_paused = false;
 };
 
 HttpsServer::HttpsServer(QSslConfiguration tls, Options options, HttpConnection::Dispatch handler, QObject* parent)
@@ -104,15 +132,21 @@ int HttpsServer::socketsInUse() const
 void HttpsServer::accept(qintptr descriptor)
 {
     if (socketsInUse() >= 2 * std::max(1, m_options.maxConnections)) {
+        qCInfo(lcGateway) << "connection closed at once:" << socketsInUse() << "sockets in use";
         ::close(static_cast<int>(descriptor));
+        m_listener->resume();
         return;
     }
     auto* socket = new QSslSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
+        qCWarning(lcGateway).noquote() << "accepted connection dropped:" << socket->errorString();
         delete socket;
         ::close(static_cast<int>(descriptor));
+        m_listener->resume();
         return;
     }
+    // Each socket freed frees a descriptor for a listener that ran out of them.
+    connect(socket, &QObject::destroyed, m_listener.get(), &Listener::resume);
     // Replies leave in one write; the last segment must not wait for an acknowledgement.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->setSslConfiguration(m_tls);
@@ -120,19 +154,22 @@ void HttpsServer::accept(qintptr descriptor)
     auto* deadline = new QTimer(socket);
     deadline->setSingleShot(true);
     m_handshakes.emplace(socket, deadline);
-    connect(deadline, &QTimer::timeout, this, [this, socket] { drop(socket); });
+    connect(deadline, &QTimer::timeout, this, [this, socket] { drop(socket, u"handshake not done in time"_s); });
     connect(socket, &QSslSocket::encrypted, this, [this, socket] { handOver(socket); });
-    connect(socket, &QSslSocket::errorOccurred, this, [this, socket] { drop(socket); });
-    connect(socket, &QSslSocket::sslErrors, this, [this, socket] { drop(socket); });
-    connect(socket, &QSslSocket::disconnected, this, [this, socket] { drop(socket); });
+    connect(socket, &QSslSocket::errorOccurred, this, [this, socket] { drop(socket, socket->errorString()); });
+    connect(socket, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError>& errors) {
+        drop(socket, errors.isEmpty() ? socket->errorString() : errors.constFirst().errorString());
+    });
+    connect(socket, &QSslSocket::disconnected, this, [this, socket] { drop(socket, u"closed by the client"_s); });
     deadline->start(m_options.handshakeTimeoutMs);
     socket->startServerEncryption();
 }
 
-void HttpsServer::drop(QSslSocket* socket)
+void HttpsServer::drop(QSslSocket* socket, const QString& why)
 {
     if (m_handshakes.erase(socket) == 0)
         return;
+    qCInfo(lcGateway).noquote() << "TLS handshake with" << socket->peerAddress().toString() << "refused:" << why;
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
@@ -147,6 +184,8 @@ void HttpsServer::handOver(QSslSocket* socket)
     m_handshakes.erase(found);
     socket->disconnect(this);
     if (m_openConnections >= m_options.maxConnections) {
+        qCInfo(lcGateway).noquote() << "connection of" << socket->peerAddress().toString() << "refused: 503, "
+                                    << m_openConnections << "served already";
         refuse(socket);
         return;
     }

@@ -60,7 +60,7 @@ private:
     class Listener;
 
     void accept(qintptr descriptor);
-    void drop(QSslSocket* socket);
+    void drop(QSslSocket* socket, const QString& why);
     void handOver(QSslSocket* socket);
     void refuse(QSslSocket* socket);
     void route(const HttpRequest& request, const HttpConnection::Respond& respond);

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <QCommandLineParser>
@@ -23,6 +24,9 @@ int fail(const QString& message)
 // The stand-in gateway for the demo: serves until it is stopped.
 int main(int argc, char** argv)
 {
+    // It holds the passphrase in memory: a crash must not write it to a core file, and no other
+    // process of the same user may read its memory.
+    ::prctl(PR_SET_DUMPABLE, 0);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"trunel-gateway"_s);
 
@@ -58,11 +62,20 @@ int main(int argc, char** argv)
     if (!portOk || portNumber > 65535)
         return fail(u"--port must be a number from 0 to 65535"_s);
 
-    // The passphrase is read from a file so that it never shows in a process list or a log.
+    // The passphrase is read from a file so that it never shows in a process list or a log, and
+    // only from one that no one but its owner can read.
     QFile secret(parser.value(passphraseFile));
     if (!secret.open(QIODevice::ReadOnly))
         return fail(u"cannot read the passphrase file: %1"_s.arg(secret.errorString()));
+    struct stat status
+    { };
+    if (::fstat(secret.handle(), &status) != 0 || !S_ISREG(status.st_mode))
+        return fail(u"the passphrase file is not a plain file"_s);
+    if ((status.st_mode & (S_IRGRP | S_IROTH)) != 0)
+        return fail(u"the passphrase file %1 can be read by others (mode %2): make it 0600"_s.arg(
+            parser.value(passphraseFile), QString::number(status.st_mode & 07777, 8)));
     QString passphrase = QString::fromUtf8(secret.read(4096));
+    secret.close();
     while (passphrase.endsWith(u'\n') || passphrase.endsWith(u'\r'))
         passphrase.chop(1);
     if (passphrase.isEmpty())

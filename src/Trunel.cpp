@@ -1,8 +1,11 @@
 #include "Trunel.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QSslCertificate>
+#include <QThreadPool>
 
-#include "platform/remoting/HttpsChannel.h"
+#include "platform/net/TrustStore.h"
 #include "platform/ui/ApplicationServices.h"
 #include "platform/ui/Stage.h"
 #include "skins/ImagenFondo.h"
@@ -16,14 +19,15 @@ Trunel::Trunel(platform::ui::ApplicationServices& services, QWidget* parent)
     setFirstView(platform::ui::viewFactory<TrunelHomeView>());
     setSplashScreenScaleMode(platform::ui::SplashScreenScaleMode::Letterbox);
     services.setVersion(QString::fromUtf16(TRUNEL_VERSION));
-    trustInstallationCertificates();
+    services.afterFirstFrame(this, [] { trustInstallationCertificates(); });
     stylesInit();
     connect(this, &NavigatorApplication::addedToStage, this, &Trunel::onAddedToStage);
 }
 
 Trunel::~Trunel() = default;
 
-// An installation may trust its gateway through its own CA (the demo does); the system's CAs stay trusted.
+// An installation may trust its gateway through its own CA (the demo does); the system's CAs stay
+// trusted. Reading a certificate loads TLS: the file is read after the first frame, on a worker thread.
 void Trunel::trustInstallationCertificates()
 {
     static bool done = false;
@@ -31,8 +35,19 @@ void Trunel::trustInstallationCertificates()
     if (done || path.isEmpty())
         return;
     done = true;
-    if (const auto error = platform::remoting::HttpsChannel::addDefaultCaCertificatesFromFile(path))
-        qWarning().noquote() << *error;
+    QThreadPool::globalInstance()->start([path] {
+        const auto certificates
+            = QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [path, certificates] {
+                if (certificates.isEmpty())
+                    qWarning().noquote() << "no certificate could be read from" << path;
+                else
+                    platform::net::TrustStore::instance().addCaCertificates(certificates);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void Trunel::stylesInit()

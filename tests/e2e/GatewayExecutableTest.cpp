@@ -1,6 +1,5 @@
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -9,53 +8,18 @@
 #include "Trunel.h"
 #include "com/crypto/AES.h"
 #include "platform/remoting/FaultEvent.h"
-#include "platform/remoting/HttpsChannel.h"
 #include "services/deposito/Deposito.h"
 #include "services/mylogin/MyLogin.h"
-#include "support/TestCertificates.h"
+#include "support/GatewayProcess.h"
+#include "support/RawHttpsClient.h"
 #include "valueObjects/VODeposito.h"
 #include "valueObjects/VOUsuario.h"
 
-using gateway::testing::TestCertificates;
+using gateway::testing::GatewayProcess;
 using platform::model::Value;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// trunel-gateway as the demo runs it: its own process, the passphrase in a 0600 file.
-class GatewayProcess : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_passphraseFile = m_dir.filePath(u"passphrase"_s);
-        QFile file(m_passphraseFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(Trunel::FRASE_CLAVE.toUtf8() + '\n');
-        m_savedEndpoint = Trunel::ENDPOINT;
-    }
-
-    void TearDown() override
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-        Trunel::ENDPOINT = m_savedEndpoint;
-        platform::remoting::HttpsChannel::clearDefaultCaCertificates();
-    }
-
-    QStringList arguments() const
-    {
-        return {u"--port"_s, u"0"_s, u"--cert"_s, TestCertificates::certFile(), u"--key"_s, TestCertificates::keyFile(),
-            u"--db"_s, m_dir.filePath(u"gateway.sqlite"_s), u"--passphrase-file"_s, m_passphraseFile};
-    }
-
-    QTemporaryDir m_dir;
-    QString m_passphraseFile;
-    QString m_savedEndpoint;
-    QProcess m_process;
-};
 
 Value await(const platform::remoting::AsyncTokenPtr& token)
 {
@@ -72,24 +36,16 @@ Value await(const platform::remoting::AsyncTokenPtr& token)
 
 } // namespace
 
-TEST_F(GatewayProcess, PrintsItsUrlAndServesTheApp)
+TEST(GatewayExecutable, PrintsItsUrlAndServesTheApp)
 {
-    m_process.start(QStringLiteral(TRUNEL_GATEWAY_EXECUTABLE), arguments());
-    QByteArray out;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            out += m_process.readAllStandardOutput();
-            return out.contains('\n') || m_process.state() == QProcess::NotRunning;
-        },
-        30'000));
-    const QString url = QString::fromUtf8(out.trimmed());
-    ASSERT_TRUE(url.startsWith(u"https://127.0.0.1:"_s) && url.endsWith(u"/Kestra/gateway.php"_s))
-        << url.toStdString() << m_process.readAllStandardError().toStdString();
+    GatewayProcess gateway;
+    ASSERT_TRUE(gateway.started()) << gateway.error().toStdString();
+    const QString& url = gateway.url();
+    ASSERT_TRUE(url.startsWith(u"https://127.0.0.1:"_s) && url.endsWith(u"/Kestra/gateway.php"_s)) << url.toStdString();
     // The passphrase is nowhere in what the gateway prints.
-    EXPECT_FALSE(out.contains(Trunel::FRASE_CLAVE.toUtf8()));
+    EXPECT_FALSE(url.contains(Trunel::FRASE_CLAVE));
 
-    Trunel::ENDPOINT = url;
-    platform::remoting::HttpsChannel::addDefaultCaCertificates(TestCertificates::ca());
+    gateway.serveTheApp();
     MyLogin myLogin;
     const Value user = await(myLogin.authenticateUser(AES::encrypt(u"cajera"_s, Trunel::FRASE_CLAVE, AES::BIT_KEY_256),
         AES::encrypt(QString::fromUtf16(gateway::DemoData::kDemoPassword), Trunel::FRASE_CLAVE, AES::BIT_KEY_256),
@@ -112,13 +68,73 @@ TEST_F(GatewayProcess, PrintsItsUrlAndServesTheApp)
     EXPECT_GT(created.get(u"nu_seq_depost").toNumber(), 0);
 }
 
-TEST_F(GatewayProcess, StopsWithAMessageWhenAnOptionIsMissing)
+// The gateway says how long it keeps an idle connection, and the app's calls around that moment are
+// all answered: none is written on a connection the gateway is closing.
+TEST(GatewayExecutable, TellsTheAppHowLongAnIdleConnectionLasts)
 {
-    QStringList args = arguments();
-    args.removeAt(args.indexOf(u"--passphrase-file"_s) + 1);
-    args.removeAll(u"--passphrase-file"_s);
-    m_process.start(QStringLiteral(TRUNEL_GATEWAY_EXECUTABLE), args);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, 30'000));
-    EXPECT_EQ(m_process.exitCode(), 1);
-    EXPECT_TRUE(m_process.readAllStandardError().contains("--passphrase-file"));
+    GatewayProcess gateway({u"--idle-timeout-ms"_s, u"1500"_s});
+    ASSERT_TRUE(gateway.started()) << gateway.error().toStdString();
+    gateway.serveTheApp();
+    gateway::testing::RawHttpsClient raw;
+    ASSERT_TRUE(raw.connectTo(gateway.port()));
+    raw.send(gateway::testing::amfPost(gateway::testing::remotingPacket(
+        {{u"Sucursal"_s, {}, u"getSucursalEmpresa"_s, {Value(u"0815"_s), Value(u"0"_s)}}})));
+    EXPECT_TRUE(raw.read().head.contains("\r\nKeep-Alive: timeout=1"));
+
+    Deposito deposito;
+    for (const int gapMs : {0, 1490, 1500, 1510}) {
+        QTest::qWait(gapMs);
+        const Value created
+            = await(deposito.guardaDeposito(Value(valueObjects::VODeposito::create()), Value(QString())));
+        EXPECT_FALSE(created.isUndefined()) << "after a gap of " << gapMs << " ms";
+    }
+}
+
+TEST(GatewayExecutable, StopsWithAMessageWhenAnOptionIsMissing)
+{
+    GatewayProcess::Options options;
+    options.leaveOut = u"--passphrase-file"_s;
+    GatewayProcess gateway(options);
+    EXPECT_FALSE(gateway.started());
+    EXPECT_EQ(gateway.exitCode(), 1);
+    EXPECT_TRUE(gateway.error().contains(u"--passphrase-file"_s)) << gateway.error().toStdString();
+}
+
+// The passphrase file is the gateway's secret: it starts only from one that no one else can read.
+TEST(GatewayExecutable, RefusesAPassphraseFileOthersCanRead)
+{
+    using P = QFileDevice::Permission;
+    const struct
+    {
+        QFileDevice::Permissions permissions;
+        bool starts;
+    } cases[] = {
+        {P::ReadOwner | P::WriteOwner, true},
+        {P::ReadOwner, true},
+        {P::ReadOwner | P::WriteOwner | P::ReadGroup, false},
+        {P::ReadOwner | P::ReadOther, false},
+    };
+    for (const auto& c : cases) {
+        GatewayProcess::Options options;
+        options.passphrasePermissions = c.permissions;
+        GatewayProcess gateway(options);
+        EXPECT_EQ(gateway.started(), c.starts) << std::oct << c.permissions.toInt() << gateway.error().toStdString();
+        if (!c.starts) {
+            EXPECT_EQ(gateway.exitCode(), 1);
+            EXPECT_TRUE(gateway.error().contains(u"0600"_s)) << gateway.error().toStdString();
+            EXPECT_FALSE(gateway.error().contains(Trunel::FRASE_CLAVE));
+        }
+    }
+}
+
+// Once read, the passphrase file is closed: no descriptor of the running gateway names it.
+TEST(GatewayExecutable, ClosesThePassphraseFileOnceRead)
+{
+    GatewayProcess gateway;
+    ASSERT_TRUE(gateway.started()) << gateway.error().toStdString();
+    const QDir fds(u"/proc/%1/fd"_s.arg(gateway.processId()));
+    const QStringList entries = fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(entries.isEmpty());
+    for (const QString& fd : entries)
+        EXPECT_NE(QFileInfo(fds.filePath(fd)).symLinkTarget(), QFileInfo(gateway.passphraseFile()).canonicalFilePath());
 }

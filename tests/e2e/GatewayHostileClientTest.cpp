@@ -1,7 +1,12 @@
 #include <memory>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +22,7 @@
 #include "platform/remoting/ErrorMessage.h"
 #include "support/GatewayProcess.h"
 #include "support/RawHttpsClient.h"
+#include "support/TestCertificates.h"
 
 using gateway::RemoteCall;
 using gateway::testing::amfPost;
@@ -57,6 +63,87 @@ std::unique_ptr<QTcpSocket> plainConnection(quint16 port)
     EXPECT_TRUE(socket->waitForConnected(10'000));
     return socket;
 }
+
+// Served on a fresh connection within a few seconds (the gateway first has to see what freed a place).
+bool servedSoon(quint16 port)
+{
+    return QTest::qWaitFor(
+        [&] {
+            RawHttpsClient client;
+            if (!client.connectTo(port))
+                return false;
+            client.send(amfPost(remotingPacket({branches()})));
+            return client.read(2000).status == 200;
+        },
+        5'000);
+}
+
+// A client on OpenSSL itself: it is served one request, then sends its TLS close_notify and keeps
+// the connection open, waiting for the server's close_notify in turn, as a bidirectional TLS
+// shutdown does.
+class ClosingTlsClient final
+{
+public:
+    explicit ClosingTlsClient(quint16 port)
+        : m_context(SSL_CTX_new(TLS_client_method()))
+        , m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (!m_context || m_fd < 0 || ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return;
+        SSL_CTX_set_verify(m_context, SSL_VERIFY_PEER, nullptr);
+        if (SSL_CTX_load_verify_locations(
+                m_context, QFile::encodeName(gateway::testing::TestCertificates::caFile()), nullptr)
+            != 1)
+            return;
+        m_ssl = SSL_new(m_context);
+        SSL_set_fd(m_ssl, m_fd);
+        if (SSL_connect(m_ssl) != 1)
+            return;
+        const QByteArray request = amfPost(remotingPacket({branches()}));
+        if (SSL_write(m_ssl, request.constData(), static_cast<int>(request.size())) != request.size())
+            return;
+        QByteArray reply;
+        char buffer[4096];
+        while (!reply.contains("\r\n\r\n") || reply.size() < replyLength(reply)) {
+            const int n = SSL_read(m_ssl, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            reply.append(buffer, n);
+        }
+        m_served = reply.startsWith("HTTP/1.1 200 ");
+        m_closeSent = SSL_shutdown(m_ssl) >= 0;
+    }
+    ~ClosingTlsClient()
+    {
+        if (m_ssl)
+            SSL_free(m_ssl);
+        if (m_fd >= 0)
+            ::close(m_fd);
+        SSL_CTX_free(m_context);
+    }
+    ClosingTlsClient(const ClosingTlsClient&) = delete;
+    ClosingTlsClient& operator=(const ClosingTlsClient&) = delete;
+
+    [[nodiscard]] bool servedAndClosed() const { return m_served && m_closeSent; }
+
+private:
+    static qsizetype replyLength(const QByteArray& reply)
+    {
+        const qsizetype headEnd = reply.indexOf("\r\n\r\n");
+        const qsizetype at = reply.indexOf("Content-Length: ");
+        return headEnd + 4 + (at < 0 ? 0 : reply.mid(at + 16, reply.indexOf('\r', at) - at - 16).toLongLong());
+    }
+
+    SSL_CTX* m_context;
+    int m_fd;
+    SSL* m_ssl = nullptr;
+    bool m_served = false;
+    bool m_closeSent = false;
+};
 
 // The first bytes of a TLS ClientHello, cut short.
 const QByteArray kCutClientHello = QByteArray::fromHex("16030100c8010000c40303") + QByteArray(20, '\x42');
@@ -172,6 +259,43 @@ TEST(GatewayHostileClient, RefusesConnectionsOverItsCapPolitelyAndServesAgainWhe
             return served;
         },
         20'000));
+}
+
+// With room for one connection, a client that closed its TLS session leaves the room to the next
+// one at once, not after the minute of the idle time-out.
+TEST(GatewayHostileClient, AClientsTlsCloseFreesItsPlaceAtOnce)
+{
+    GatewayProcess gateway({u"--max-connections"_s, u"1"_s});
+    ASSERT_TRUE(gateway.started()) << gateway.error().toStdString();
+    for (int round = 0; round < 3; ++round) {
+        ClosingTlsClient closing(gateway.port());
+        ASSERT_TRUE(closing.servedAndClosed());
+        EXPECT_TRUE(servedSoon(gateway.port())) << "round " << round;
+    }
+}
+
+// Started with few descriptors, the gateway runs out of them under held handshakes; once they are
+// let go it accepts again (Qt stops accepting on EMFILE and never resumes by itself).
+TEST(GatewayHostileClient, KeepsAcceptingAfterRunningOutOfDescriptors)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime opens descriptors for its own checks; out of them, it reports type
+    // errors that are not there and stops the gateway.
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
+    GatewayProcess::Options options;
+    options.maxOpenFiles = 64;
+    options.arguments = {u"--handshake-timeout-ms"_s, u"60000"_s};
+    GatewayProcess gateway(options);
+    ASSERT_TRUE(gateway.started()) << gateway.error().toStdString();
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 80; ++i) {
+        held.push_back(plainConnection(gateway.port()));
+        held.back()->write(kCutClientHello);
+    }
+    QTest::qWait(1000);
+    held.clear();
+    EXPECT_TRUE(servedSoon(gateway.port()));
 }
 
 TEST(GatewayHostileClient, ServesAnotherClientWhileAPacketOfSignInsIsHashed)

@@ -4,6 +4,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -75,7 +76,11 @@ void TestHttpsServer::accept()
         ++m_connections;
         ++m_open;
         socket->setParent(this);
-        connect(socket, &QIODevice::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QIODevice::readyRead, this, [this, socket] {
+            if (auto* idle = socket->findChild<QTimer*>(u"keepAlive"_s))
+                idle->stop();
+            readFrom(socket);
+        });
         connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
             --m_open;
             m_buffers.remove(socket);
@@ -122,12 +127,26 @@ void TestHttpsServer::readFrom(QSslSocket* socket)
             return;
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + (response.status == 200 ? " OK" : " Error")
-            + "\r\nContent-Type: " + response.contentType + "\r\nContent-Length: "
-            + QByteArray::number(response.body.size()) + "\r\nConnection: keep-alive\r\n\r\n" + response.body;
-        socket->write(out);
+            + "\r\nContent-Type: " + response.contentType
+            + "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: keep-alive\r\n";
+        if (m_announcedKeepAlive > 0)
+            out += "Keep-Alive: timeout=" + QByteArray::number(m_announcedKeepAlive) + "\r\n";
+        socket->write(out + "\r\n" + response.body);
         if (response.closeAfter) {
             socket->disconnectFromHost();
             return;
+        }
+        if (m_keepAliveMs > 0) {
+            // A new answer starts the wait anew; the next request stops it (see accept()).
+            auto* idle = socket->findChild<QTimer*>(u"keepAlive"_s);
+            if (!idle) {
+                idle = new QTimer(socket);
+                idle->setObjectName(u"keepAlive"_s);
+                idle->setSingleShot(true);
+                idle->setTimerType(Qt::PreciseTimer);
+                connect(idle, &QTimer::timeout, socket, [socket] { socket->disconnectFromHost(); });
+            }
+            idle->start(m_keepAliveMs);
         }
     }
 }

@@ -52,6 +52,14 @@ public:
     [[nodiscard]] QUrl url(const QString& path = QStringLiteral("/Kestra/gateway.php")) const;
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // A keep-alive time-out: closes a connection that has waited `closeAfterMs` for its next request
+    // since its last answer, and says `announcedSeconds` in every answer (Keep-Alive: timeout=N).
+    // Zero for none of either, as at start.
+    void setKeepAlive(int closeAfterMs, int announcedSeconds)
+    {
+        m_keepAliveMs = closeAfterMs;
+        m_announcedKeepAlive = announcedSeconds;
+    }
 
     [[nodiscard]] const std::vector<Request>& requests() const { return m_requests; }
     // Connections that completed the TLS handshake.
@@ -74,6 +82,8 @@ private:
     Handler m_handler;
     std::vector<Request> m_requests;
     QHash<QSslSocket*, QByteArray> m_buffers;
+    int m_keepAliveMs = 0;
+    int m_announcedKeepAlive = 0;
     int m_connections = 0;
     int m_open = 0;
 };

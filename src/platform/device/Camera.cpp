@@ -43,11 +43,17 @@ void Camera::setMode(int width, int height, double fps)
     }
 }
 
+QVideoSink* Camera::sink() const
+{
+    return m_sinkAlive ? m_sink : nullptr;
+}
+
 void Camera::attach(QVideoSink* sink)
 {
-    if (sink == m_sink.data())
+    if (sink == this->sink())
         return;
     m_sink = sink;
+    m_sinkAlive = sink;
     applySink(sink);
 }
 

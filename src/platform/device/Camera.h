@@ -8,26 +8,10 @@
 #include <QPointer>
 #include <QVideoSink>
 
+#include "platform/device/CaptureMode.h"
 #include "platform/device/Devices.h"
 
 namespace platform::device {
-
-// A capture mode: frame size and rate.
-struct CaptureMode
-{
-    int width = 0;
-    int height = 0;
-    double fps = 0;
-
-    friend bool operator==(const CaptureMode&, const CaptureMode&) = default;
-};
-
-// What was asked of the picture: bandwidth in bytes a second (0: no limit) and quality 0-100.
-struct CaptureQuality
-{
-    int bandwidth = 0;
-    int quality = 0;
-};
 
 // The offered mode closest to the wanted one: the nearest size (relative differences of width and
 // height), then the nearest rate. None of an empty list.
@@ -43,7 +27,7 @@ public:
     ~Camera() override;
 
     // The installation's default camera: the devices' stand-in when there is one, else the system's;
-    // none when there is no camera.
+    // none when there is no camera or the capture module cannot be loaded.
     [[nodiscard]] static std::unique_ptr<Camera> getCamera(const Devices& devices);
 
     // Asks for a mode; the camera takes the closest it offers.
@@ -57,7 +41,7 @@ public:
 
     // Frames go to the sink from now on; nullptr stops the camera.
     void attach(QVideoSink* sink);
-    [[nodiscard]] QVideoSink* sink() const { return m_sink.data(); }
+    [[nodiscard]] QVideoSink* sink() const;
 
 protected:
     Camera() = default;
@@ -68,7 +52,10 @@ private:
     CaptureMode m_requested;
     CaptureMode m_mode;
     CaptureQuality m_quality;
-    QPointer<QVideoSink> m_sink;
+    // The sink's type lives with Qt Multimedia, in the capture module: the program holds it as an
+    // object it never casts (a cast would need the type's run-time information).
+    QVideoSink* m_sink = nullptr; // valid while m_sinkAlive is set
+    QPointer<QObject> m_sinkAlive;
 };
 
 } // namespace platform::device

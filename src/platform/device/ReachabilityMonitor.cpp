@@ -3,10 +3,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSslConfiguration>
 
+#include "platform/Logging.h"
 #include "platform/device/Devices.h"
-#include "platform/remoting/HttpsChannel.h"
+#include "platform/net/TrustStore.h"
 
 namespace platform::device {
 
@@ -51,7 +51,7 @@ UrlMonitor::~UrlMonitor()
 
 void UrlMonitor::start()
 {
-    if (m_timer.isActive())
+    if (m_timer.isActive() || url().isEmpty())
         return;
     m_timer.start();
     QTimer::singleShot(0, this, &UrlMonitor::poll);
@@ -65,6 +65,12 @@ void UrlMonitor::poll()
         found(false);
         return;
     }
+    net::TrustStore& trust = net::TrustStore::instance();
+    if (url().scheme() == u"https" && trust.isLoading()) {
+        // preload() is still reading the system store: ask once it is, without holding up this thread.
+        trust.whenLoaded(this, [this] { poll(); });
+        return;
+    }
     if (!m_manager)
         m_manager = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url());
@@ -72,12 +78,8 @@ void UrlMonitor::poll()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // A fresh connection per poll: a server that answers a HEAD with a body cannot spoil the next answer.
     request.setRawHeader("Connection", "close");
-    if (url().scheme() == u"https") {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        ssl.addCaCertificates(remoting::HttpsChannel::defaultCaCertificates());
-        request.setSslConfiguration(ssl);
-    }
+    if (url().scheme() == u"https")
+        request.setSslConfiguration(trust.configuration());
     m_reply = m_manager->head(request);
     connect(m_reply, &QNetworkReply::finished, this, [this, reply = m_reply.data()] { finished(reply); });
 }
@@ -86,6 +88,9 @@ void UrlMonitor::finished(QNetworkReply* reply)
 {
     // Any HTTP status means the address answered; only a failure below HTTP leaves none.
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (!answered)
+        qCInfo(lcDevice).noquote() << "reachability of" << url().toString(QUrl::RemoveUserInfo) << ":"
+                                   << reply->errorString();
     reply->deleteLater();
     m_reply = nullptr;
     found(answered);

@@ -17,7 +17,8 @@ namespace platform::device {
 struct Devices;
 
 // Watches whether one web address can be reached. Once started it reports its first finding and
-// then every change, on the thread it lives on; it never blocks.
+// then every change, on the thread it lives on; it never blocks. An empty address is not watched:
+// the monitor reports nothing and asks nobody.
 class ReachabilityMonitor : public QObject
 {
     Q_OBJECT
@@ -47,9 +48,10 @@ private:
     std::optional<bool> m_available;
 };
 
-// Asks the address with a HEAD request at a fixed interval, over TLS verified against the system's
-// CAs and the extra ones the installation trusts. Any HTTP answer counts as reachable; a refused
-// connection or certificate, a failed look-up or no answer within the request time-out does not.
+// Asks the address with a HEAD request at a fixed interval, over TLS verified against the process's
+// trust store (the system's CAs and the installation's, platform::net::TrustStore). Any HTTP answer
+// counts as reachable; a refused connection or certificate, a failed look-up or no answer within the
+// request time-out does not.
 class UrlMonitor final : public ReachabilityMonitor
 {
     Q_OBJECT

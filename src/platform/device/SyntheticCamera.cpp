@@ -1,11 +1,10 @@
 #include "platform/device/SyntheticCamera.h"
 
-#include <cstring>
-
 #include <QFont>
 #include <QPainter>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
+
+#include "platform/capture/CaptureBackend.h"
+#include "platform/capture/CaptureModule.h"
 
 namespace platform::device {
 
@@ -57,17 +56,13 @@ bool SyntheticCamera::deliverFrame()
     QVideoSink* target = sink();
     if (!target)
         return false;
+    capture::CaptureBackend* backend = capture::CaptureModule::backend();
+    if (!backend)
+        return false;
     if (m_scene.size() != frameSize())
         m_scene = sampleCheque(frameSize());
-    QVideoFrame frame(QVideoFrameFormat(m_scene.size(), QVideoFrameFormat::Format_BGRX8888));
-    if (!frame.map(QVideoFrame::WriteOnly))
+    if (!backend->sendFrame(target, m_scene))
         return false;
-    const auto rowBytes = static_cast<std::size_t>(m_scene.width()) * 4;
-    for (int y = 0; y < m_scene.height(); ++y)
-        std::memcpy(
-            frame.bits(0) + static_cast<qsizetype>(y) * frame.bytesPerLine(0), m_scene.constScanLine(y), rowBytes);
-    frame.unmap();
-    target->setVideoFrame(frame);
     ++m_delivered;
     return true;
 }

@@ -1,55 +1,40 @@
 #include "platform/device/SystemCamera.h"
 
-#include <QCameraDevice>
-#include <QMediaDevices>
+#include "platform/capture/CaptureBackend.h"
+#include "platform/capture/CaptureModule.h"
 
 namespace platform::device {
 
 std::unique_ptr<SystemCamera> SystemCamera::openDefault()
 {
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull())
+    capture::CaptureBackend* backend = capture::CaptureModule::backend();
+    if (!backend)
         return nullptr;
-    return std::unique_ptr<SystemCamera>(new SystemCamera(device));
+    auto driver = backend->openDefaultCamera();
+    if (!driver)
+        return nullptr;
+    return std::unique_ptr<SystemCamera>(new SystemCamera(std::move(driver)));
 }
 
-SystemCamera::SystemCamera(const QCameraDevice& device)
-    : m_camera(device)
-{
-    m_session.setCamera(&m_camera);
-}
+SystemCamera::SystemCamera(std::unique_ptr<capture::CameraDriver> driver)
+    : m_driver(std::move(driver))
+{ }
 
-SystemCamera::~SystemCamera()
-{
-    m_camera.stop();
-    m_session.setVideoSink(nullptr);
-}
+SystemCamera::~SystemCamera() = default;
 
 std::vector<CaptureMode> SystemCamera::offeredModes() const
 {
-    std::vector<CaptureMode> modes;
-    for (const QCameraFormat& f : m_camera.cameraDevice().videoFormats())
-        modes.push_back({f.resolution().width(), f.resolution().height(), f.maxFrameRate()});
-    return modes;
+    return m_driver->offeredModes();
 }
 
 void SystemCamera::applyMode(CaptureMode mode)
 {
-    for (const QCameraFormat& f : m_camera.cameraDevice().videoFormats()) {
-        if (f.resolution() == QSize(mode.width, mode.height) && qFuzzyCompare(double(f.maxFrameRate()), mode.fps)) {
-            m_camera.setCameraFormat(f);
-            return;
-        }
-    }
+    m_driver->applyMode(mode);
 }
 
 void SystemCamera::applySink(QVideoSink* sink)
 {
-    m_session.setVideoSink(sink);
-    if (sink)
-        m_camera.start();
-    else
-        m_camera.stop();
+    m_driver->applySink(sink);
 }
 
 } // namespace platform::device

@@ -1,8 +1,9 @@
 #include "platform/device/VideoDisplay.h"
 
 #include <QPainter>
-#include <QVideoFrame>
 
+#include "platform/capture/CaptureBackend.h"
+#include "platform/capture/CaptureModule.h"
 #include "platform/device/Camera.h"
 
 namespace platform::device {
@@ -11,11 +12,12 @@ VideoDisplay::VideoDisplay(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this] {
-        m_frameImageValid = false;
-        m_shown = {};
-        update();
-    });
+    if (capture::CaptureBackend* backend = capture::CaptureModule::backend()) {
+        m_frames = backend->newFrameSink([this] {
+            m_shown = {};
+            update();
+        });
+    }
 }
 
 VideoDisplay::~VideoDisplay()
@@ -31,42 +33,22 @@ void VideoDisplay::attachCamera(Camera* camera)
         previous->attach(nullptr);
     m_camera = camera;
     if (camera)
-        camera->attach(&m_sink);
+        camera->attach(videoSink());
 }
 
-namespace {
-
-// A frame in a format a QImage can hold is read in place, mapped for as long as the image lives;
-// others go through Qt's conversion.
-QImage imageOf(const QVideoFrame& source)
+bool VideoDisplay::hasFrame() const
 {
-    if (!source.isValid())
-        return {};
-    const QImage::Format format = QVideoFrameFormat::imageFormatFromPixelFormat(source.pixelFormat());
-    auto* mapped = new QVideoFrame(source);
-    if (format == QImage::Format_Invalid || !mapped->map(QVideoFrame::ReadOnly)) {
-        delete mapped;
-        return source.toImage();
-    }
-    return QImage(
-        mapped->bits(0), mapped->width(), mapped->height(), mapped->bytesPerLine(0), format,
-        [](void* frame) {
-            auto* f = static_cast<QVideoFrame*>(frame);
-            f->unmap();
-            delete f;
-        },
-        mapped);
+    return m_frames && m_frames->hasFrame();
 }
-
-} // namespace
 
 QImage VideoDisplay::currentFrame() const
 {
-    if (!m_frameImageValid) {
-        m_frameImage = imageOf(m_sink.videoFrame());
-        m_frameImageValid = true;
-    }
-    return m_frameImage;
+    return m_frames ? m_frames->currentFrame() : QImage();
+}
+
+QVideoSink* VideoDisplay::videoSink()
+{
+    return m_frames ? m_frames->sink() : nullptr;
 }
 
 void VideoDisplay::paintEvent(QPaintEvent* /*event*/)

@@ -1,17 +1,24 @@
 #pragma once
 
+#include <memory>
+
 #include <QImage>
 #include <QPointer>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QWidget>
+
+class QVideoSink;
+
+namespace platform::capture {
+class FrameSink;
+}
 
 namespace platform::device {
 
 class Camera;
 
 // The live view of a camera: it shows the camera's latest frame stretched over the whole display
-// and hands that frame out for a take (a grab of a video widget is blank on some platforms).
+// and hands that frame out for a take (a grab of a video widget is blank on some platforms). Its
+// video sink comes from the capture module; without the module it stays black and has no frame.
 class VideoDisplay final : public QWidget
 {
     Q_OBJECT
@@ -26,19 +33,18 @@ public:
     [[nodiscard]] Camera* camera() const { return m_camera.data(); }
 
     // Whether a frame has arrived.
-    [[nodiscard]] bool hasFrame() const { return m_sink.videoFrame().isValid(); }
+    [[nodiscard]] bool hasFrame() const;
     // The frame on show; a null image while none has arrived or when it cannot be read.
     [[nodiscard]] QImage currentFrame() const;
-    [[nodiscard]] QVideoSink* videoSink() { return &m_sink; }
+    // None without the capture module.
+    [[nodiscard]] QVideoSink* videoSink();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QVideoSink m_sink;
+    std::unique_ptr<capture::FrameSink> m_frames;
     QPointer<Camera> m_camera;
-    mutable QImage m_frameImage; // the sink's frame, converted once
-    mutable bool m_frameImageValid = false;
     QImage m_shown; // the frame at the display's size
     qint64 m_shownKey = 0;
 };

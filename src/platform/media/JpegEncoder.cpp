@@ -2,55 +2,25 @@
 
 #include <algorithm>
 
-#include <turbojpeg.h>
+#include "platform/capture/CaptureBackend.h"
+#include "platform/capture/CaptureModule.h"
 
 namespace platform::media {
 
 JpegEncoder::JpegEncoder(int quality)
     : m_quality(std::clamp(quality, 1, 100))
-    , m_handle(tjInitCompress())
-{ }
-
-JpegEncoder::~JpegEncoder()
 {
-    if (m_handle)
-        tjDestroy(m_handle);
+    if (capture::CaptureBackend* backend = capture::CaptureModule::backend())
+        m_compressor = backend->newJpegCompressor();
 }
+
+JpegEncoder::~JpegEncoder() = default;
 
 QByteArray JpegEncoder::encode(const QImage& bitmap)
 {
-    if (bitmap.isNull() || !m_handle)
+    if (bitmap.isNull() || !m_compressor)
         return {};
-    QImage pixels = bitmap;
-    int format = TJPF_BGRX; // ARGB32 in memory on a little-endian machine; JPEG has no alpha
-    switch (pixels.format()) {
-    case QImage::Format_ARGB32_Premultiplied:
-    case QImage::Format_RGB32:
-        break;
-    case QImage::Format_RGBX8888:
-    case QImage::Format_RGBA8888_Premultiplied:
-        format = TJPF_RGBX;
-        break;
-    default:
-        pixels.convertTo(QImage::Format_ARGB32_Premultiplied);
-        break;
-    }
-    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
-        if (format == TJPF_BGRX)
-            format = TJPF_XRGB;
-    }
-    // Compress into the encoder's own buffer, sized once for the worst case, then copy out only the file.
-    const unsigned long bound = tjBufSize(pixels.width(), pixels.height(), TJSAMP_420);
-    if (m_buffer.size() < bound)
-        m_buffer.resize(bound);
-    unsigned char* out = m_buffer.data();
-    unsigned long size = bound;
-    const int rc = tjCompress2(m_handle, pixels.constBits(), pixels.width(), static_cast<int>(pixels.bytesPerLine()),
-        pixels.height(), format, &out, &size, TJSAMP_420, m_quality, TJFLAG_NOREALLOC);
-    if (rc != 0)
-        return {};
-    QByteArray jpeg(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    return jpeg;
+    return m_compressor->compress(bitmap, m_quality);
 }
 
 } // namespace platform::media

@@ -1,14 +1,19 @@
 #pragma once
 
-#include <vector>
+#include <memory>
 
 #include <QByteArray>
 #include <QImage>
 
+namespace platform::capture {
+class JpegCompressor;
+}
+
 namespace platform::media {
 
 // Encodes bitmaps as complete JPEG files (baseline, 4:2:0) at a fixed quality of 1 to 100, with
-// libjpeg-turbo. The encoder keeps its compressor between pictures.
+// libjpeg-turbo in the capture module. The encoder keeps its compressor between pictures; without
+// the module it makes no files.
 class JpegEncoder final
 {
 public:
@@ -24,8 +29,7 @@ public:
 
 private:
     int m_quality;
-    void* m_handle = nullptr; // tjhandle
-    std::vector<unsigned char> m_buffer; // the worst case of the last size encoded
+    std::unique_ptr<capture::JpegCompressor> m_compressor;
 };
 
 } // namespace platform::media

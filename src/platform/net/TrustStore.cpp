@@ -1,7 +1,5 @@
 #include "platform/net/TrustStore.h"
 
-#include <QThreadPool>
-
 #include "platform/Logging.h"
 
 using namespace Qt::StringLiterals;
@@ -35,7 +33,11 @@ bool namesIssuer(const QSslCertificate& ca, const QSslCertificate& cert)
 
 TrustStore::TrustStore() = default;
 
-TrustStore::~TrustStore() = default;
+TrustStore::~TrustStore()
+{
+    if (m_loader.joinable())
+        m_loader.join();
+}
 
 TrustStore& TrustStore::instance()
 {
@@ -91,21 +93,34 @@ bool TrustStore::isLoaded() const
     return m_loaded;
 }
 
+bool TrustStore::isLoading() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_loading;
+}
+
 void TrustStore::preload()
 {
+    std::thread previous;
     {
         const std::lock_guard lock(m_mutex);
         if (m_loaded || m_loading)
             return;
         m_loading = true;
+        previous = std::move(m_loader);
     }
-    QThreadPool::globalInstance()->start([this] {
+    if (previous.joinable())
+        previous.join(); // ended with its load, or about to
+    // A thread of its own that ends with the load: a pool's would linger idle to the end of the process.
+    std::thread loader([this] {
         {
             std::unique_lock lock(m_mutex);
             loadLocked(lock);
         }
         emit loaded(QPrivateSignal());
     });
+    const std::lock_guard lock(m_mutex);
+    m_loader = std::move(loader);
 }
 
 void TrustStore::whenLoaded(QObject* context, std::function<void()> ready)

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include <QList>
 #include <QObject>
@@ -48,6 +49,8 @@ public:
     // Idempotent; a no-op once loaded.
     void preload();
     [[nodiscard]] bool isLoaded() const;
+    // A load started by preload() is still running.
+    [[nodiscard]] bool isLoading() const;
     // Runs `ready` on the context's thread once the store is loaded (at the next turn of its event
     // loop when it already is), starting the load when nothing did. Nothing runs once the context is gone.
     void whenLoaded(QObject* context, std::function<void()> ready);
@@ -86,6 +89,7 @@ private:
     QList<QSslCertificate> m_installation;
     std::optional<QSslConfiguration> m_configuration;
     std::map<QString, QSslConfiguration> m_narrowed;
+    std::thread m_loader;
 };
 
 } // namespace platform::net

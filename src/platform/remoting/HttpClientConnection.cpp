@@ -1,7 +1,12 @@
 #include "platform/remoting/HttpClientConnection.h"
 
+#include <algorithm>
+
 #include <QMetaObject>
 #include <QSslConfiguration>
+
+#include "platform/Logging.h"
+#include "platform/net/TrustStore.h"
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -9,6 +14,7 @@
 #endif
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace platform::remoting {
 
@@ -36,6 +42,16 @@ bool peerSentSomething(qintptr descriptor)
 
 } // namespace
 
+std::chrono::milliseconds HttpClientConnection::idleLimitFor(
+    std::chrono::milliseconds ours, std::optional<qint64> serverSeconds)
+{
+    if (!serverSeconds)
+        return ours;
+    // Seconds past a day are as good as none said.
+    const std::chrono::milliseconds server = std::chrono::seconds(std::min<qint64>(*serverSeconds, 86'400));
+    return std::max(0ms, std::min(ours, server - std::min<std::chrono::milliseconds>(1s, server / 2)));
+}
+
 HttpClientConnection::HttpClientConnection(Target target, QObject* parent)
     : QObject(parent)
     , m_target(std::move(target))
@@ -43,10 +59,15 @@ HttpClientConnection::HttpClientConnection(Target target, QObject* parent)
     m_socket.setReadBufferSize(kReadChunkBytes);
     m_stall.setSingleShot(true);
     m_deadline.setSingleShot(true);
+    m_idle.setSingleShot(true);
     connect(&m_stall, &QTimer::timeout, this,
         [this] { fail(Failure::Stalled, u"no transfer for %1 ms"_s.arg(m_exchange.stallTimeout.count())); });
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         fail(Failure::DeadlinePassed, u"no complete reply within %1 ms"_s.arg(m_exchange.deadline.count()));
+    });
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        if (m_state == State::Idle)
+            close();
     });
     connect(&m_socket, &QAbstractSocket::connected, this, [this] {
         // Qt's socket leaves Nagle's algorithm on: the end of a request would wait for the
@@ -57,6 +78,8 @@ HttpClientConnection::HttpClientConnection(Target target, QObject* parent)
             writeRequest();
     });
     connect(&m_socket, &QSslSocket::encrypted, this, [this] {
+        if (!m_narrowedTrust)
+            net::TrustStore::instance().verified(peer(), m_socket.peerCertificateChain());
         progressed();
         writeRequest();
     });
@@ -77,12 +100,25 @@ HttpClientConnection::~HttpClientConnection()
     m_socket.abort();
 }
 
+QString HttpClientConnection::peer() const
+{
+    return u"%1:%2"_s.arg(m_target.host).arg(m_target.port);
+}
+
 bool HttpClientConnection::reusable()
 {
     if (m_state != State::Idle)
         return false;
+    if (std::chrono::milliseconds(m_idleSince.elapsed()) >= m_idleLimit) {
+        // The server may be closing it at this moment: a request written now could be lost unread.
+        qCInfo(lcRemoting).noquote() << "idle connection to" << peer() << "given up after" << m_idleLimit.count()
+                                     << "ms";
+        drop();
+        return false;
+    }
     if (m_socket.state() != QAbstractSocket::ConnectedState || m_socket.bytesAvailable() > 0
         || peerSentSomething(m_socket.socketDescriptor())) {
+        qCInfo(lcRemoting).noquote() << "idle connection to" << peer() << "closed by the server";
         drop();
         return false;
     }
@@ -92,6 +128,7 @@ bool HttpClientConnection::reusable()
 void HttpClientConnection::start(Exchange exchange, Finished finished)
 {
     Q_ASSERT(m_state == State::New || m_state == State::Idle);
+    m_idle.stop();
     m_exchange = std::move(exchange);
     m_finished = std::move(finished);
     m_reader.emplace(m_exchange.limits);
@@ -118,13 +155,39 @@ void HttpClientConnection::connectNow()
         m_socket.connectToHost(m_target.host, m_target.port);
         return;
     }
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m_target.caCertificates.isEmpty())
-        ssl.setCaCertificates(m_target.caCertificates);
-    m_socket.setSslConfiguration(ssl);
+    net::TrustStore& store = net::TrustStore::instance();
+    if (store.isLoading()) {
+        // preload() is still reading the system store: wait for it without holding up this thread.
+        // Nothing moves on the network meanwhile, so the stall time-out waits too. (Without
+        // preload() the store is read here, on this thread.)
+        m_stall.stop();
+        store.whenLoaded(this, [this] { startTls(); });
+        return;
+    }
+    startTls();
+}
+
+void HttpClientConnection::startTls()
+{
+    if (m_state != State::Connecting)
+        return;
+    m_sslErrors.clear();
+    m_socket.setSslConfiguration(net::TrustStore::instance().configurationFor(peer(), &m_narrowedTrust));
+    progressed(); // reading the system store, when nothing did yet, is no stall of the transfer
     m_socket.setPeerVerifyName(m_target.host);
     m_socket.connectToHostEncrypted(m_target.host, m_target.port);
+}
+
+void HttpClientConnection::retryWithWholeTrustSet()
+{
+    // The peer's certificate no longer chains to the CA that anchored it last time; nothing was sent.
+    qCInfo(lcRemoting).noquote() << "TLS handshake with" << peer() << "refused with the CA that anchored it before ("
+                                 << m_sslErrors << "); trying every trusted CA";
+    net::TrustStore::instance().refused(peer());
+    m_reconnecting = true;
+    m_socket.abort();
+    m_reconnecting = false;
+    QMetaObject::invokeMethod(this, &HttpClientConnection::startTls, Qt::QueuedConnection);
 }
 
 void HttpClientConnection::writeRequest()
@@ -148,8 +211,10 @@ void HttpClientConnection::readReply()
 {
     if (m_state != State::Busy) {
         // Bytes nobody asked for: the connection cannot be trusted with another request.
-        if (m_state == State::Idle)
+        if (m_state == State::Idle || m_state == State::Answering) {
+            qCInfo(lcRemoting).noquote() << "idle connection to" << peer() << "dropped: the server sent bytes unasked";
             drop();
+        }
         return;
     }
     progressed();
@@ -172,14 +237,17 @@ void HttpClientConnection::readReply()
 
 void HttpClientConnection::peerClosed()
 {
-    if (m_state == State::Idle) {
+    if (m_reconnecting)
+        return;
+    if (m_state == State::Idle || m_state == State::Answering) {
+        qCInfo(lcRemoting).noquote() << "idle connection to" << peer() << "closed by the server";
         drop();
         return;
     }
-    if (m_state != State::Busy && m_state != State::Connecting)
+    if (!busy())
         return;
     readReply(); // what arrived before the close
-    if (m_state != State::Busy && m_state != State::Connecting)
+    if (!busy())
         return;
     if (m_reader->finish() == HttpReplyReader::State::Done) {
         complete();
@@ -193,18 +261,29 @@ void HttpClientConnection::peerClosed()
 
 void HttpClientConnection::socketError(QAbstractSocket::SocketError error)
 {
+    if (m_reconnecting)
+        return;
     if (error == QAbstractSocket::RemoteHostClosedError) {
         peerClosed();
         return;
     }
-    if (m_state == State::Idle) {
+    if (m_state == State::Idle || m_state == State::Answering) {
+        qCInfo(lcRemoting).noquote() << "idle connection to" << peer() << "dropped:" << m_socket.errorString();
         drop();
         return;
     }
     if (!busy())
         return;
     if (error == QAbstractSocket::SslHandshakeFailedError && !m_written) {
-        fail(Failure::Certificate, m_sslErrors.isEmpty() ? m_socket.errorString() : m_sslErrors);
+        // Only a certificate that was checked and refused is a certificate fault; a server that
+        // does not speak TLS at all fails the handshake with no certificate to refuse.
+        if (m_sslErrors.isEmpty()) {
+            fail(Failure::Connect, u"TLS handshake failed: %1"_s.arg(m_socket.errorString()));
+        } else if (m_narrowedTrust) {
+            retryWithWholeTrustSet();
+        } else {
+            fail(Failure::Certificate, m_sslErrors);
+        }
         return;
     }
     fail(m_written ? Failure::Lost : Failure::Connect, m_socket.errorString());
@@ -215,32 +294,58 @@ void HttpClientConnection::complete()
     m_stall.stop();
     m_deadline.stop();
     Reply reply {m_reader->status(), m_reader->reason(), m_reader->takeBody()};
-    const bool reuse
-        = m_reader->reusable() && m_socket.bytesToWrite() == 0 && m_socket.state() == QAbstractSocket::ConnectedState;
+    m_idleLimit = idleLimitFor(m_exchange.idleLimit, m_reader->keepAliveTimeout());
+    const bool reuse = m_reader->reusable() && m_idleLimit > 0ms && m_socket.bytesToWrite() == 0
+        && m_socket.state() == QAbstractSocket::ConnectedState;
     m_reader.reset();
-    if (reuse)
-        m_state = State::Idle;
-    else
+    if (reuse) {
+        m_state = State::Answering;
+        m_idleSince.start();
+    } else {
         drop();
-    // Last: the receiver may start the next exchange on this connection.
-    std::exchange(m_finished, {})(std::move(reply));
+    }
+    answer(std::move(reply));
+}
+
+void HttpClientConnection::answer(Outcome outcome)
+{
+    // From the event loop: the socket may be in the middle of a signal now, and the receiver may
+    // destroy this connection or start the next exchange on it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, outcome = std::move(outcome)]() mutable {
+            if (m_state == State::Answering) {
+                m_state = State::Idle;
+                m_idle.start(std::max(0ms, m_idleLimit - std::chrono::milliseconds(m_idleSince.elapsed())));
+            }
+            std::exchange(m_finished, {})(std::move(outcome));
+        },
+        Qt::QueuedConnection);
 }
 
 void HttpClientConnection::fail(Failure failure, QString detail)
 {
     if (!busy())
         return;
+    static constexpr const char* kNames[]
+        = {"connect", "certificate", "lost", "stalled", "deadline passed", "too large", "malformed"};
+    if (failure == Failure::Certificate)
+        qCWarning(lcRemoting).noquote() << "TLS handshake with" << peer() << "refused:" << detail;
+    else
+        qCWarning(lcRemoting).noquote() << "connection to" << peer() << "dropped (" << kNames[int(failure)]
+                                        << (m_written ? ", after the request was written" : "") << "):" << detail;
     m_stall.stop();
     m_deadline.stop();
     m_reader.reset();
     drop();
-    std::exchange(m_finished, {})(Error {failure, m_written, std::move(detail)});
+    answer(Error {failure, m_written, std::move(detail)});
 }
 
 void HttpClientConnection::close()
 {
     if (m_state == State::Idle || m_state == State::New) {
         m_state = State::Closed;
+        m_idle.stop();
         m_socket.disconnectFromHost();
     }
 }
@@ -249,6 +354,7 @@ void HttpClientConnection::drop()
 {
     // Closed first: the socket reports its end synchronously from abort().
     m_state = State::Closed;
+    m_idle.stop();
     m_socket.abort();
 }
 

@@ -6,9 +6,9 @@
 #include <variant>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
-#include <QSslCertificate>
 #include <QSslSocket>
 #include <QString>
 #include <QTimer>
@@ -21,6 +21,10 @@ namespace platform::remoting {
 // between exchanges and carrying one at a time. The whole request goes out in one write on a
 // socket without Nagle's delay. A request is written at most once: whatever happens after it went
 // out is reported, never retried here.
+// TLS trusts the process's trust store (platform::net::TrustStore). A connection kept open is
+// given up before the server's idle time-out can close it under a request: it is never reused once
+// it has been idle for its limit (the exchange's own, shortened to what the server announced with
+// Keep-Alive: timeout=N), and it closes itself then.
 class HttpClientConnection final : public QObject
 {
     Q_OBJECT
@@ -32,7 +36,6 @@ public:
         QString host;
         quint16 port = 0;
         bool tls = true;
-        QList<QSslCertificate> caCertificates; // empty: the system's
     };
     struct Exchange
     {
@@ -40,6 +43,8 @@ public:
         std::chrono::milliseconds stallTimeout {60000}; // with no byte moving either way
         std::chrono::milliseconds deadline {120000}; // from start to the last byte of the reply
         HttpReplyReader::Limits limits;
+        // The longest this connection may then wait idle for its next exchange.
+        std::chrono::milliseconds idleLimit {4000};
     };
     struct Reply
     {
@@ -60,8 +65,8 @@ public:
     explicit HttpClientConnection(Target target, QObject* parent = nullptr);
     ~HttpClientConnection() override;
 
-    // Between exchanges, still open, and nothing came from the server since the last reply (a server
-    // that closed a kept-alive connection has sent its close by then).
+    // Between exchanges, still open, idle for less than its limit, and nothing came from the server
+    // since the last reply (a server that closed a kept-alive connection has sent its close by then).
     [[nodiscard]] bool reusable();
     [[nodiscard]] bool busy() const { return m_state == State::Connecting || m_state == State::Busy; }
     [[nodiscard]] bool closed() const { return m_state == State::Closed; }
@@ -70,14 +75,22 @@ public:
     // Decrypted bytes read from the server for the current or the last exchange.
     [[nodiscard]] qint64 bytesRead() const { return m_bytesRead; }
 
+    // The idle limit for an exchange whose limit is `ours` when the server said it keeps an idle
+    // connection `serverSeconds`: short of the server's by a margin for the time a request takes to
+    // reach it.
+    [[nodiscard]] static std::chrono::milliseconds idleLimitFor(
+        std::chrono::milliseconds ours, std::optional<qint64> serverSeconds);
+
     // Starts an exchange on a new or reusable connection. `finished` runs exactly once, later (never
-    // from inside start()), unless the connection is destroyed first.
+    // from inside start()), unless the connection is destroyed first. It runs from the event loop,
+    // never from inside a signal of the socket, so it may destroy the connection.
     void start(Exchange exchange, Finished finished);
     // Closes an idle connection.
     void close();
 
 private:
-    enum class State { New, Connecting, Busy, Idle, Closed };
+    // Answering: the reply is read and its answer is on its way; the connection is not free until then.
+    enum class State { New, Connecting, Busy, Answering, Idle, Closed };
 
     void connectNow();
     void writeRequest();
@@ -87,7 +100,11 @@ private:
     void progressed();
     void complete();
     void fail(Failure failure, QString detail);
+    void answer(Outcome outcome);
     void drop();
+    void startTls();
+    void retryWithWholeTrustSet();
+    [[nodiscard]] QString peer() const;
 
     Target m_target;
     QSslSocket m_socket;
@@ -99,6 +116,11 @@ private:
     QString m_sslErrors;
     QTimer m_stall;
     QTimer m_deadline;
+    QTimer m_idle; // closes the connection at its idle limit
+    QElapsedTimer m_idleSince;
+    std::chrono::milliseconds m_idleLimit {0};
+    bool m_narrowedTrust = false; // the handshake trusts only the CA that anchored the peer last time
+    bool m_reconnecting = false;
     int m_exchanges = 0;
     qint64 m_bytesRead = 0;
 };

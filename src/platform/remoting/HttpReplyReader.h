@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <utility>
 
 #include <QByteArray>
@@ -11,7 +12,8 @@ namespace platform::remoting {
 // Reads one HTTP/1.x reply from a byte stream as it arrives: the status line, the headers, and a
 // body framed by Content-Length, by chunks, or by the end of the connection. Interim (1xx) replies
 // are skipped. Both limits are checked before bytes are kept, so a reply can make the reader hold
-// at most the largest head plus the largest body plus the bytes of one feed.
+// at most the largest head plus the largest body plus the bytes of one feed. The same bytes read
+// the same however they are split: every decision waits for the bytes it depends on, and no more.
 class HttpReplyReader final
 {
 public:
@@ -45,6 +47,8 @@ public:
     // Whether the connection may carry another request: the server did not ask to close it, the body
     // had its own framing, and nothing came after the reply.
     [[nodiscard]] bool reusable() const { return m_state == State::Done && m_keepAlive && !m_excess; }
+    // How long the server said it keeps an idle connection (Keep-Alive: timeout=N), in seconds.
+    [[nodiscard]] std::optional<qint64> keepAliveTimeout() const { return m_keepAliveTimeout; }
 
 private:
     enum class Phase { Head, Fixed, ChunkSize, ChunkData, ChunkEnd, Trailers, UntilClose };
@@ -62,6 +66,7 @@ private:
     QString m_error;
     Phase m_phase = Phase::Head;
     QByteArray m_pending; // received, not yet read
+    qsizetype m_scanned = 0; // of the pending head, looked at for its end already
     QByteArray m_body;
     qsizetype m_remaining = 0; // of the fixed body or the current chunk
     qsizetype m_trailerBytes = 0;
@@ -69,6 +74,7 @@ private:
     QByteArray m_reason;
     bool m_started = false;
     bool m_keepAlive = true;
+    std::optional<qint64> m_keepAliveTimeout;
     bool m_excess = false;
 };
 

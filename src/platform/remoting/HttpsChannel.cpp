@@ -6,9 +6,9 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QSslConfiguration>
 #include <QUuid>
 
+#include "platform/net/TrustStore.h"
 #include "platform/remoting/AmfPacketCodec.h"
 #include "platform/remoting/CommandMessage.h"
 #include "platform/remoting/ErrorMessage.h"
@@ -22,7 +22,6 @@ namespace {
 
 struct Defaults
 {
-    QList<QSslCertificate> cas;
     std::chrono::milliseconds timeout {60000};
     std::chrono::milliseconds deadline {120000};
 };
@@ -39,22 +38,6 @@ Defaults& defaults()
 Fault fault(const char16_t* code, QString text, QString detail = {})
 {
     return Fault {QString::fromUtf16(code), std::move(text), std::move(detail), {}};
-}
-
-QByteArray caKey(const QList<QSslCertificate>& cas)
-{
-    QList<QByteArray> digests;
-    for (const QSslCertificate& ca : cas)
-        digests.push_back(ca.digest(QCryptographicHash::Sha256).toHex());
-    std::sort(digests.begin(), digests.end());
-    return digests.join(',');
-}
-
-// The system's CAs, read once: a channel that trusts more adds its own to them.
-const QList<QSslCertificate>& systemCas()
-{
-    static const QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
-    return cas;
 }
 
 // The id each gateway gave this process, by endpoint: a later channel to the same gateway
@@ -75,7 +58,6 @@ QString newMessageId()
 HttpsChannel::HttpsChannel(QUrl endpoint, QObject* parent)
     : QObject(parent)
     , m_endpoint(std::move(endpoint))
-    , m_extraCas(defaults().cas)
     , m_timeout(defaults().timeout)
     , m_deadline(defaults().deadline)
 { }
@@ -95,9 +77,8 @@ std::shared_ptr<HttpsChannel> HttpsChannel::shared(const QUrl& endpoint)
         });
     }
     // Channels made with other settings are not shared with this one.
-    const QString key = u"%1 %2 %3 %4"_s.arg(endpoint.toString(), QString::fromLatin1(caKey(defaults().cas)))
-                            .arg(defaults().timeout.count())
-                            .arg(defaults().deadline.count());
+    const QString key
+        = u"%1 %2 %3"_s.arg(endpoint.toString()).arg(defaults().timeout.count()).arg(defaults().deadline.count());
     std::shared_ptr<HttpsChannel>& channel = channels[key];
     if (!channel)
         channel = std::make_shared<HttpsChannel>(endpoint);
@@ -108,35 +89,6 @@ void HttpsChannel::closeIdleConnections()
 {
     for (HttpClientConnection* connection : std::as_const(m_connections))
         connection->close();
-}
-
-void HttpsChannel::addCaCertificates(const QList<QSslCertificate>& certificates)
-{
-    m_extraCas += certificates;
-}
-
-void HttpsChannel::addDefaultCaCertificates(const QList<QSslCertificate>& certificates)
-{
-    defaults().cas += certificates;
-}
-
-std::optional<QString> HttpsChannel::addDefaultCaCertificatesFromFile(const QString& path)
-{
-    const auto certificates = QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
-    if (certificates.isEmpty())
-        return u"no certificate could be read from %1"_s.arg(path);
-    addDefaultCaCertificates(certificates);
-    return std::nullopt;
-}
-
-QList<QSslCertificate> HttpsChannel::defaultCaCertificates()
-{
-    return defaults().cas;
-}
-
-void HttpsChannel::clearDefaultCaCertificates()
-{
-    defaults().cas.clear();
 }
 
 void HttpsChannel::setDefaultTransferTimeout(std::chrono::milliseconds timeout)
@@ -276,8 +228,6 @@ HttpClientConnection* HttpsChannel::freeConnection()
     target.host = m_endpoint.host();
     target.tls = m_endpoint.scheme() == u"https"_s;
     target.port = static_cast<quint16>(m_endpoint.port(target.tls ? 443 : 80));
-    if (!m_extraCas.isEmpty())
-        target.caCertificates = systemCas() + m_extraCas;
     auto* connection = new HttpClientConnection(std::move(target), this);
     m_connections.push_back(connection);
     return connection;
@@ -295,6 +245,7 @@ void HttpsChannel::dispatch()
         exchange.request = std::exchange(post.request, {});
         exchange.stallTimeout = m_timeout;
         exchange.deadline = m_deadline;
+        exchange.idleLimit = m_idleLimit;
         exchange.limits.maxBodyBytes = static_cast<qsizetype>(
             std::min<std::size_t>(m_limits.maxPacketBytes, std::numeric_limits<qsizetype>::max()));
         connection->start(std::move(exchange), [this, connection, post = std::move(post)](auto outcome) {
@@ -342,8 +293,8 @@ Channel::Outcome HttpsChannel::outcomeOf(const Post& post, HttpClientConnection:
             return afterWrite(fault(faultcodes::RequestTimeout, u"The request timed out"_s + mayHaveReceived,
                 u"%1 from %2"_s.arg(error->detail, where)));
         case Failure::TooLarge:
-            return afterWrite(fault(faultcodes::MalformedReply, u"The reply is too large"_s,
-                u"more than %1 bytes from %2: %3"_s.arg(m_limits.maxPacketBytes).arg(where, error->detail)));
+            return afterWrite(
+                fault(faultcodes::MalformedReply, u"The reply is too large"_s, u"%1: %2"_s.arg(where, error->detail)));
         case Failure::Malformed:
             return afterWrite(fault(
                 faultcodes::MalformedReply, u"The reply could not be read"_s, u"%1: %2"_s.arg(where, error->detail)));

@@ -23,14 +23,16 @@ namespace platform::remoting {
 // AMF packet (application/x-amf) to the endpoint, never blocking. Before its first call the channel
 // pings the gateway once to learn the client id it then sends in the DSId header of every message
 // (a later channel to the same endpoint pings with the id this process was given).
-// Certificates are always verified, against the system's CAs plus the extra ones configured, and
-// redirects are not followed. A transfer that stalls longer than the time-out, a call not answered
-// in full by its deadline, a refused or failed connection, a refused certificate, an HTTP status
-// other than 200, a reply over the size limit (cut off as soon as it passes it), an error message
-// and a reply that cannot be decoded all end as a fault of the call.
-// Connections are kept open and reused, one call at a time on each. A call is posted at most once:
-// when a connection fails after the request went out, the fault says that the gateway may have
-// received it, and only the user can call again.
+// Certificates are always verified, against the process's trust store (the system's CAs plus the
+// installation's, platform::net::TrustStore), and redirects are not followed. A transfer that stalls
+// longer than the time-out, a call not answered in full by its deadline, a refused or failed
+// connection, a refused certificate, an HTTP status other than 200, a reply over the size limit (cut
+// off as soon as it passes it), an error message and a reply that cannot be decoded all end as a
+// fault of the call.
+// Connections are kept open and reused, one call at a time on each, for a few seconds at most (see
+// setIdleLimit), never long enough for the server to close one under a call. A call is posted at
+// most once: when a connection fails after the request went out, the fault says that the gateway
+// may have received it, and only the user can call again.
 class HttpsChannel final : public QObject, public Channel
 {
     Q_OBJECT
@@ -46,13 +48,15 @@ public:
     // The id the gateway gave this channel's client, once the ping has been answered.
     [[nodiscard]] const std::optional<QString>& dsId() const { return m_dsId; }
 
-    // Extra trusted CA certificates for this channel, on top of the defaults.
-    void addCaCertificates(const QList<QSslCertificate>& certificates);
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     [[nodiscard]] std::chrono::milliseconds transferTimeout() const { return m_timeout; }
     // The longest a call may take from its sending to the last byte of its reply.
     void setCallDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
     [[nodiscard]] std::chrono::milliseconds callDeadline() const { return m_deadline; }
+    // How long a connection may wait idle for the next call (4 s unless set); a server that announces
+    // a shorter keep-alive time-out shortens it.
+    void setIdleLimit(std::chrono::milliseconds limit) { m_idleLimit = limit; }
+    [[nodiscard]] std::chrono::milliseconds idleLimit() const { return m_idleLimit; }
     // The reply size limit is the decoder's packet limit.
     void setDecodeLimits(const DecodeLimits& limits) { m_limits = limits; }
 
@@ -66,15 +70,8 @@ public:
     // It lives until the application object goes.
     static std::shared_ptr<HttpsChannel> shared(const QUrl& endpoint);
 
-    // Process-wide configuration, set by the app at start and by tests: CA certificates trusted by
-    // every channel made afterwards, their transfer time-out (60 s unless set) and their call
-    // deadline (120 s unless set).
-    static void addDefaultCaCertificates(const QList<QSslCertificate>& certificates);
-    // Reads PEM certificates from a file; answers an error text when none can be read.
-    [[nodiscard]] static std::optional<QString> addDefaultCaCertificatesFromFile(const QString& path);
-    static void clearDefaultCaCertificates();
-    // The extra CA certificates configured so far (other TLS clients of the app trust the same).
-    [[nodiscard]] static QList<QSslCertificate> defaultCaCertificates();
+    // Process-wide configuration, set by the app at start and by tests: the transfer time-out of
+    // every channel made afterwards (60 s unless set) and their call deadline (120 s unless set).
     static void setDefaultTransferTimeout(std::chrono::milliseconds timeout);
     [[nodiscard]] static std::chrono::milliseconds defaultTransferTimeout();
     static void setDefaultCallDeadline(std::chrono::milliseconds deadline);
@@ -109,9 +106,9 @@ private:
     void answerLater(Done done, Channel::Outcome outcome);
 
     QUrl m_endpoint;
-    QList<QSslCertificate> m_extraCas;
     std::chrono::milliseconds m_timeout;
     std::chrono::milliseconds m_deadline;
+    std::chrono::milliseconds m_idleLimit {4000};
     DecodeLimits m_limits;
     std::optional<QString> m_dsId;
     bool m_pinged = false;

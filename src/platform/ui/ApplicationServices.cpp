@@ -8,10 +8,18 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "platform/device/DeferredReachabilityMonitor.h"
 #include "platform/device/NetworkInterfaces.h"
 #include "platform/device/ReachabilityMonitor.h"
+#include "platform/net/TrustStore.h"
 
 namespace platform::ui {
+
+namespace {
+
+const QEvent::Type settledEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
 
 ApplicationServices::Options ApplicationServices::Options::production()
 {
@@ -19,6 +27,7 @@ ApplicationServices::Options ApplicationServices::Options::production()
     options.frameInterval = FrameClock::productionInterval;
     options.idleTimer = true;
     options.quitOnExit = true;
+    options.networkAfterFirstFrame = true;
     return options;
 }
 
@@ -52,6 +61,19 @@ ApplicationServices::ApplicationServices(Options options, QObject* parent)
     }
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
+    if (m_options.networkAfterFirstFrame) {
+        // Reading the system's CAs takes over a hundred milliseconds and loads TLS: never before
+        // the first frame, and never on this thread.
+        afterFirstFrame(this, [] { net::TrustStore::instance().preload(); });
+        if (!m_options.devices.reachabilityMonitor) {
+            m_options.devices.reachabilityMonitor = [this](const QUrl& url) {
+                return std::make_unique<device::DeferredReachabilityMonitor>(
+                    std::make_unique<device::UrlMonitor>(url), [this](QObject* context, std::function<void()> open) {
+                        afterFirstFrame(context, std::move(open));
+                    });
+            };
+        }
+    }
 }
 
 ApplicationServices::~ApplicationServices()
@@ -63,6 +85,57 @@ ApplicationServices::~ApplicationServices()
 void ApplicationServices::activate()
 {
     emit activated();
+}
+
+void ApplicationServices::reportFirstFrame()
+{
+    if (m_firstFrameShown)
+        return;
+    m_firstFrameShown = true;
+    QTimer::singleShot(settleLimit, this, &ApplicationServices::runAfterFirstFrame); // a screen that never settles
+    runWhenSettled();
+}
+
+// The widgets post their repaints at low priority as they change; an event posted after the last
+// step at that priority comes once it is painted.
+void ApplicationServices::runWhenSettled()
+{
+    if (m_frames.pendingCount() > 0) {
+        connect(&m_frames, &FrameClock::settled, this, &ApplicationServices::runWhenSettled, Qt::SingleShotConnection);
+        return;
+    }
+    QCoreApplication::postEvent(this, new QEvent(settledEvent), Qt::LowEventPriority);
+}
+
+bool ApplicationServices::event(QEvent* event)
+{
+    if (event->type() != settledEvent)
+        return QObject::event(event);
+    runAfterFirstFrame();
+    return true;
+}
+
+void ApplicationServices::afterFirstFrame(QObject* context, std::function<void()> fn)
+{
+    if (!context)
+        return;
+    if (m_settled)
+        QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
+    else
+        m_afterFirstFrame.push_back({context, std::move(fn)});
+}
+
+void ApplicationServices::runAfterFirstFrame()
+{
+    if (m_settled)
+        return;
+    m_settled = true;
+    std::vector<Deferred> waiting;
+    waiting.swap(m_afterFirstFrame);
+    for (Deferred& d : waiting) {
+        if (d.context)
+            d.fn();
+    }
 }
 
 void ApplicationServices::tickIdle()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
@@ -18,9 +20,10 @@
 namespace platform::ui {
 
 // What the application asks of its runtime: application-wide key and activation events, idle ticks,
-// the frame clock, exit, its version, the browser and memory reclaim. The production options run
-// the clocks on timers; the manual options leave frames and idle ticks to be stepped by hand and put
-// stand-ins in place of the network devices.
+// the frame clock, the first frame, exit, its version, the browser and memory reclaim. The production
+// options run the clocks by themselves and keep the network side (TLS, the trust store, the real
+// reachability monitors) until the first frame is on the screen; the manual options leave frames and
+// idle ticks to be stepped by hand and put stand-ins in place of the network devices.
 class ApplicationServices final : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,9 @@ public:
         std::optional<std::chrono::milliseconds> frameInterval; // none: frames stepped by hand
         bool idleTimer = false; // false: idle ticks stepped by hand
         bool quitOnExit = false; // false: exit() is only recorded
+        // The trust store is read on a worker thread after the first frame, and the real reachability
+        // monitors ask nothing before it; false: the trust store loads when first used.
+        bool networkAfterFirstFrame = false;
 
         [[nodiscard]] static Options production();
         [[nodiscard]] static Options manual(DeviceProfile device = {});
@@ -54,6 +60,17 @@ public:
 
     // The application came to the foreground (the platform calls this; tests may too).
     void activate();
+
+    // The application's first frame is on the screen (its stage says so; tests may too). Only the
+    // first report counts.
+    void reportFirstFrame();
+    [[nodiscard]] bool hasShownFirstFrame() const { return m_firstFrameShown; }
+    // Runs fn after the first frame, once the steps deferred to the frames that follow it have run
+    // and been painted (the first screen has settled, within settleLimit), so that it holds up none
+    // of that screen's frames; at the next turn of the event loop when that moment has passed.
+    // Nothing runs once the context is gone.
+    void afterFirstFrame(QObject* context, std::function<void()> fn);
+    static constexpr std::chrono::milliseconds settleLimit {500};
 
     // One idle tick: counts it and raises userIdle with the count since the last user input.
     void tickIdle();
@@ -76,10 +93,19 @@ signals:
     void exitRequested(int code);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onKeyPress(QObject* receiver, QEvent* event);
+    void runWhenSettled();
+    void runAfterFirstFrame();
+
+    struct Deferred
+    {
+        QPointer<QObject> context;
+        std::function<void()> fn;
+    };
 
     Options m_options;
     FrameClock m_frames;
@@ -88,6 +114,9 @@ private:
     int m_idleCount = 0;
     int m_exitRequests = 0;
     int m_reclaimRequests = 0;
+    bool m_firstFrameShown = false;
+    bool m_settled = false; // after the first frame, the event loop has had nothing left to do
+    std::vector<Deferred> m_afterFirstFrame;
     // A key press travels up the parents of its first receiver until one accepts it; the filter sees
     // each step and reports the press only once.
     const QEvent* m_lastKeyPress = nullptr;

@@ -42,6 +42,11 @@ void NavigatorApplication::placeOnStage(Stage* stage)
     m_stage = stage;
     if (!stage)
         return;
+    if (stage->hasShownFirstFrame())
+        m_services.reportFirstFrame();
+    else
+        connect(
+            stage, &Stage::firstFrameShown, &m_services, &ApplicationServices::reportFirstFrame, Qt::UniqueConnection);
     if (!m_firstViewShown) {
         m_firstViewShown = true;
         if (m_firstView)

@@ -6,6 +6,21 @@
 
 namespace platform::ui {
 
+namespace {
+
+// Left to find the format itself, a reader first loads every image plugin (SVG, GIF, ICO, JPEG and
+// what they link) to ask whether one of them wants the file; the app's pictures are PNGs, which Qt
+// reads itself.
+void readBuiltInPng(QImageReader& reader, const QString& path)
+{
+    if (path.endsWith(u".png", Qt::CaseInsensitive)) {
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    }
+}
+
+} // namespace
+
 const QString& PictureSource::path(DensityClass density) const
 {
     if (const auto* single = std::get_if<QString>(&m_source))
@@ -39,8 +54,13 @@ QPixmap loadPicture(const QString& path)
     QPixmap pixmap;
     if (QPixmapCache::find(path, &pixmap))
         return pixmap;
-    if (pixmap.load(path))
-        QPixmapCache::insert(path, pixmap);
+    QImageReader reader(path);
+    readBuiltInPng(reader, path);
+    QImage image = reader.read();
+    if (image.isNull())
+        return pixmap;
+    pixmap = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(path, pixmap);
     return pixmap;
 }
 
@@ -51,7 +71,9 @@ QSize pictureSize(const QString& path)
     QPixmap pixmap;
     if (QPixmapCache::find(path, &pixmap))
         return pixmap.size();
-    const QSize size = QImageReader(path).size();
+    QImageReader reader(path);
+    readBuiltInPng(reader, path);
+    const QSize size = reader.size();
     return size.isValid() ? size : QSize();
 }
 

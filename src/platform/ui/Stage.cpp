@@ -1,6 +1,7 @@
 #include "platform/ui/Stage.h"
 
 #include <QResizeEvent>
+#include <QWindow>
 
 #include "platform/ui/NavigatorApplication.h"
 
@@ -64,6 +65,32 @@ void Stage::resizeEvent(QResizeEvent* event)
     if (m_application)
         m_application->setGeometry(rect());
     emit resized();
+}
+
+void Stage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (QWindow* window = windowHandle(); window && !m_firstFrameShown)
+        window->installEventFilter(this);
+}
+
+// A window paints and flushes its frame while it handles its expose event; what is queued from
+// the filter runs once that frame has gone out.
+bool Stage::eventFilter(QObject* watched, QEvent* event)
+{
+    QWindow* window = windowHandle();
+    if (watched == window && event->type() == QEvent::Expose && !m_firstFrameComing && window->isExposed()) {
+        m_firstFrameComing = true;
+        window->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_firstFrameShown = true;
+                emit firstFrameShown();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize Stage::sizeFor(StageOrientation orientation) const

@@ -40,12 +40,19 @@ public:
     // Turns the display so that it matches the ratio, when it does not already.
     void setAspectRatio(StageAspectRatio ratio);
 
+    // Whether the display's first frame has gone to the screen.
+    [[nodiscard]] bool hasShownFirstFrame() const { return m_firstFrameShown; }
+
 signals:
     void resized();
     void orientationChanged(platform::ui::StageOrientation orientation);
+    // Once, right after the display's first frame went to the screen.
+    void firstFrameShown();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void attach(std::unique_ptr<NavigatorApplication> app);
@@ -54,6 +61,8 @@ private:
     DeviceProfile m_device;
     StageOrientation m_orientation = StageOrientation::Default;
     NavigatorApplication* m_application = nullptr; // owned as a child widget
+    bool m_firstFrameShown = false;
+    bool m_firstFrameComing = false;
 };
 
 } // namespace platform::ui

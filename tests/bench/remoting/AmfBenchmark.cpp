@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/model/ObservableList.h"
+#include "platform/net/TrustStore.h"
 #include "platform/remoting/AcknowledgeMessage.h"
 #include "platform/remoting/AmfPacketCodec.h"
 #include "platform/remoting/ClassAliasRegistry.h"
@@ -245,8 +246,9 @@ public:
         m_server.setHandler([this](const TestHttpsServer::Request&) {
             return TestHttpsServer::Response {200, m_reply};
         });
+        platform::net::TrustStore::instance().addCaCertificates(TestHttpsServer::caCertificates());
         m_connection = std::make_unique<HttpClientConnection>(
-            HttpClientConnection::Target {u"127.0.0.1"_s, m_server.port(), true, TestHttpsServer::caCertificates()});
+            HttpClientConnection::Target {u"127.0.0.1"_s, m_server.port(), true});
         m_request = "POST /Kestra/gateway.php HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_server.port())
             + "\r\nContent-Type: application/x-amf\r\nContent-Length: 4\r\nConnection: keep-alive\r\n\r\nping";
         m_ready = roundTrip(); // opens the connection outside any timing

@@ -1,21 +1,22 @@
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
-#include "Trunel.h"
+#include "platform/net/TrustStore.h"
 #include "platform/remoting/AmfPacketCodec.h"
 #include "platform/remoting/HttpsChannel.h"
 #include "platform/remoting/MessageFields.h"
+#include "support/GatewayProcess.h"
 #include "support/TestCertificates.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform::remoting;
+using gateway::testing::GatewayProcess;
 using gateway::testing::TestCertificates;
 using platform::model::Value;
 
@@ -27,57 +28,11 @@ namespace {
 constexpr qsizetype kPictureBytes = 50 * 1024;
 
 // trunel-gateway in its own process, started once for all the benchmarks.
-class Gateway
+const GatewayProcess& gatewayProcess()
 {
-public:
-    static Gateway& instance()
-    {
-        static Gateway gateway;
-        return gateway;
-    }
-
-    [[nodiscard]] const QString& url() const { return m_url; }
-    [[nodiscard]] const QString& error() const { return m_error; }
-
-    ~Gateway()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    Gateway(const Gateway&) = delete;
-    Gateway& operator=(const Gateway&) = delete;
-
-private:
-    Gateway()
-    {
-        const QString passphrase = m_dir.filePath(u"passphrase"_s);
-        QFile file(passphrase);
-        if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly)) {
-            m_error = u"no temporary folder"_s;
-            return;
-        }
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(Trunel::FRASE_CLAVE.toUtf8() + '\n');
-        file.close();
-        m_process.start(QStringLiteral(TRUNEL_GATEWAY_EXECUTABLE),
-            {u"--port"_s, u"0"_s, u"--cert"_s, TestCertificates::certFile(), u"--key"_s, TestCertificates::keyFile(),
-                u"--db"_s, m_dir.filePath(u"gateway.sqlite"_s), u"--passphrase-file"_s, passphrase});
-        QByteArray out;
-        const QDeadlineTimer deadline(30'000);
-        while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(100);
-            out += m_process.readAllStandardOutput();
-        }
-        m_url = QString::fromUtf8(out.trimmed());
-        if (!m_url.startsWith(u"https://"_s))
-            m_error = u"trunel-gateway did not start: "_s + QString::fromUtf8(m_process.readAllStandardError());
-    }
-
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_url;
-    QString m_error;
-};
+    static const GatewayProcess gateway;
+    return gateway;
+}
 
 QByteArray picture(int seed)
 {
@@ -127,13 +82,14 @@ bool callOnce(HttpsChannel& channel)
 
 std::unique_ptr<HttpsChannel> gatewayChannel(benchmark::State& state)
 {
-    const Gateway& gateway = Gateway::instance();
-    if (!gateway.error().isEmpty()) {
+    const GatewayProcess& gateway = gatewayProcess();
+    if (!gateway.started()) {
         state.SkipWithError(qPrintable(gateway.error()));
         return nullptr;
     }
+    if (platform::net::TrustStore::instance().installationCaCertificates().isEmpty())
+        platform::net::TrustStore::instance().addCaCertificates(TestCertificates::ca());
     auto channel = std::make_unique<HttpsChannel>(QUrl(gateway.url()));
-    channel->addCaCertificates(TestCertificates::ca());
     // The ping and the first handshake happen outside the timing.
     if (!callOnce(*channel)) {
         state.SkipWithError("the call failed");
@@ -174,12 +130,70 @@ void BM_ChannelCallNewConnection(benchmark::State& state)
 }
 BENCHMARK(BM_ChannelCallNewConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same with every new connection trusting the whole set (the system's CAs and the installation's),
+// as before the trust store narrowed a verified peer to the CA that anchored it.
+void BM_ChannelCallNewConnectionWholeTrustSet(benchmark::State& state)
+{
+    auto channel = gatewayChannel(state);
+    if (!channel)
+        return;
+    const QString peer = u"%1:%2"_s.arg(channel->endpoint().host()).arg(channel->endpoint().port());
+    for (auto _ : state) {
+        state.PauseTiming();
+        channel->closeIdleConnections();
+        platform::net::TrustStore::instance().refused(peer);
+        state.ResumeTiming();
+        if (!callOnce(*channel)) {
+            state.SkipWithError("the call failed");
+            return;
+        }
+    }
+    state.counters["trusted_cas"]
+        = static_cast<double>(platform::net::TrustStore::instance().configuration().caCertificates().size());
+}
+BENCHMARK(BM_ChannelCallNewConnectionWholeTrustSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the first call of a process waits for on its own thread: reading the system's CAs there
+// (the anchor), or only taking the configuration once preload() has read them on a worker.
+void BM_TrustStoreReadOnTheCallingThread(benchmark::State& state)
+{
+    platform::net::TrustStore& store = platform::net::TrustStore::instance();
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A change of source makes the store read the system set anew.
+        store.setSystemStore((flip = !flip) ? u"/etc/ssl/certs/ca-certificates.crt"_s : QString());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.configurationFor(u"127.0.0.1:1"_s));
+    }
+    store.setSystemStore({});
+    state.counters["trusted_cas"] = static_cast<double>(store.configuration().caCertificates().size());
+}
+BENCHMARK(BM_TrustStoreReadOnTheCallingThread)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_TrustStoreAfterPreload(benchmark::State& state)
+{
+    platform::net::TrustStore& store = platform::net::TrustStore::instance();
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.setSystemStore((flip = !flip) ? u"/etc/ssl/certs/ca-certificates.crt"_s : QString());
+        store.preload();
+        while (!store.isLoaded())
+            QThread::msleep(1);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.configurationFor(u"127.0.0.1:1"_s));
+    }
+    store.setSystemStore({});
+}
+BENCHMARK(BM_TrustStoreAfterPreload)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // curl posts the packet `transfers` times in one run and prints each transfer's total time; the
 // first one (connection set-up, or a warm-up) is left out. Answers the times in seconds.
 std::vector<double> curlTimes(benchmark::State& state, int transfers, bool newConnections)
 {
-    const Gateway& gateway = Gateway::instance();
-    if (!gateway.error().isEmpty()) {
+    const GatewayProcess& gateway = gatewayProcess();
+    if (!gateway.started()) {
         state.SkipWithError(qPrintable(gateway.error()));
         return {};
     }

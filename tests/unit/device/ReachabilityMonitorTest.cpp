@@ -6,13 +6,14 @@
 
 #include "platform/device/Devices.h"
 #include "platform/device/ReachabilityMonitor.h"
-#include "platform/remoting/HttpsChannel.h"
+#include "platform/net/TrustStore.h"
+#include "support/TemporarySystemCas.h"
 #include "support/TestHttpsServer.h"
 
 using platform::device::ReachabilityMonitor;
 using platform::device::ScriptedReachabilityMonitor;
 using platform::device::UrlMonitor;
-using platform::remoting::HttpsChannel;
+using platform::net::TrustStore;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -31,7 +32,8 @@ class UrlMonitorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        HttpsChannel::clearDefaultCaCertificates();
+        // The machine's own store is never read: the "system" set is the one each test writes.
+        useSystemSet({});
         ASSERT_TRUE(m_server.listen());
         m_server.setHandler([this](const TestHttpsServer::Request&) {
             TestHttpsServer::Response response;
@@ -42,7 +44,7 @@ protected:
             return response;
         });
     }
-    void TearDown() override { HttpsChannel::clearDefaultCaCertificates(); }
+    void useSystemSet(const QList<QSslCertificate>& cas) { ASSERT_TRUE(m_systemCas.use(cas)); }
 
     // Until the monitor has asked this many times in all.
     bool waitForRequests(std::size_t count)
@@ -50,6 +52,7 @@ protected:
         return QTest::qWaitFor([&] { return m_server.requests().size() >= count; }, 10'000);
     }
 
+    TemporarySystemCas m_systemCas;
     TestHttpsServer m_server;
     int m_status = 200;
     bool m_down = false;
@@ -58,7 +61,7 @@ protected:
 
 TEST_F(UrlMonitorTest, AnyHttpAnswerOverATrustedCertificateIsReachable)
 {
-    HttpsChannel::addDefaultCaCertificates(TestHttpsServer::caCertificates());
+    TrustStore::instance().addCaCertificates(TestHttpsServer::caCertificates());
     m_status = 404;
     m_body = "Not Found\n"; // some servers answer a HEAD with a body all the same
     UrlMonitor monitor(m_server.url(u"/"_s), 20ms);
@@ -77,7 +80,7 @@ TEST_F(UrlMonitorTest, AnyHttpAnswerOverATrustedCertificateIsReachable)
 
 TEST_F(UrlMonitorTest, ReportsEachChangeOfTheAddress)
 {
-    HttpsChannel::addDefaultCaCertificates(TestHttpsServer::caCertificates());
+    TrustStore::instance().addCaCertificates(TestHttpsServer::caCertificates());
     UrlMonitor monitor(m_server.url(u"/"_s), 20ms);
     QSignalSpy spy(&monitor, &ReachabilityMonitor::status);
     monitor.start();
@@ -89,14 +92,37 @@ TEST_F(UrlMonitorTest, ReportsEachChangeOfTheAddress)
     EXPECT_EQ(reports(spy), (std::vector<bool> {true, false, true}));
 }
 
-TEST_F(UrlMonitorTest, AnUntrustedCertificateIsNotReachable)
+// The monitor trusts what the channel trusts: the system's CAs and the installation's. A public
+// address is watched through a system CA; here a temporary "system" store holds the test CA.
+TEST_F(UrlMonitorTest, TrustsTheSystemsCasAndTheInstallationsAlike)
 {
-    UrlMonitor monitor(m_server.url(u"/"_s), 20ms);
-    QSignalSpy spy(&monitor, &ReachabilityMonitor::status);
-    monitor.start();
-    ASSERT_TRUE(spy.wait(10'000));
-    EXPECT_EQ(reports(spy), std::vector<bool> {false});
-    EXPECT_TRUE(m_server.requests().empty()) << "no request goes over a refused connection";
+    const QList<QSslCertificate> otherCa = TemporarySystemCas::otherCa();
+    const struct
+    {
+        const char* name;
+        QList<QSslCertificate> system;
+        QList<QSslCertificate> installation;
+        bool reachable;
+    } cases[] = {
+        {"a system CA", otherCa + TestHttpsServer::caCertificates(), {}, true},
+        {"the installation's CA beside the system's", otherCa, TestHttpsServer::caCertificates(), true},
+        {"neither", otherCa, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useSystemSet(c.system);
+        TrustStore::instance().clearInstallationCaCertificates();
+        TrustStore::instance().addCaCertificates(c.installation);
+        const std::size_t asked = m_server.requests().size();
+        UrlMonitor monitor(m_server.url(u"/"_s), 20ms);
+        QSignalSpy spy(&monitor, &ReachabilityMonitor::status);
+        monitor.start();
+        ASSERT_TRUE(spy.wait(10'000));
+        EXPECT_EQ(reports(spy), std::vector<bool> {c.reachable});
+        if (!c.reachable) {
+            EXPECT_EQ(m_server.requests().size(), asked) << "no request goes over a refused connection";
+        }
+    }
 }
 
 TEST(UrlMonitorUnreachableTest, NoListenerAndNoUsableAddressAreNotReachable)
@@ -105,13 +131,27 @@ TEST(UrlMonitorUnreachableTest, NoListenerAndNoUsableAddressAreNotReachable)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
     closed.close();
-    for (const QUrl& url : {QUrl(u"https://127.0.0.1:%1/"_s.arg(port)), QUrl(u"ftp://127.0.0.1/"_s), QUrl()}) {
+    for (const QUrl& url :
+        {QUrl(u"https://127.0.0.1:%1/"_s.arg(port)), QUrl(u"ftp://127.0.0.1/"_s), QUrl(u"https:"_s)}) {
         UrlMonitor monitor(url, 20ms);
         QSignalSpy spy(&monitor, &ReachabilityMonitor::status);
         monitor.start();
         ASSERT_TRUE(spy.wait(10'000)) << url.toString().toStdString();
         EXPECT_EQ(reports(spy), std::vector<bool> {false}) << url.toString().toStdString();
     }
+}
+
+// An installation that names no address to watch: nothing is asked and nothing reported, so the
+// sign-in screen's connection line keeps its colour.
+TEST_F(UrlMonitorTest, AnEmptyAddressIsNotWatched)
+{
+    UrlMonitor monitor(QUrl(u""_s), 20ms);
+    QSignalSpy spy(&monitor, &ReachabilityMonitor::status);
+    monitor.start();
+    QTest::qWait(200);
+    EXPECT_EQ(spy.size(), 0);
+    EXPECT_EQ(monitor.available(), std::nullopt);
+    EXPECT_TRUE(m_server.requests().empty());
 }
 
 TEST(ScriptedReachabilityMonitorTest, ReportsWhatTheTestSaysOnceStartedAndOnlyChanges)

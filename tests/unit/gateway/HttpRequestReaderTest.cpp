@@ -1,4 +1,5 @@
 #include "HttpRequestReader.h"
+#include "support/HttpGrammarCases.h"
 
 #include <QStringBuilder>
 
@@ -116,7 +117,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpRequestReaderRefusal,
         RefusalCase {"SpaceBeforeColon", "POST / HTTP/1.1\r\nContent-Length : 1\r\n\r\n", 400},
         RefusalCase {"FoldedHeader", "POST / HTTP/1.1\r\nX: a\r\n  b\r\n\r\n", 400},
         RefusalCase {"NotAPath", "POST gateway.php HTTP/1.1\r\n\r\n", 400},
+        RefusalCase {"AsteriskForm", "OPTIONS * HTTP/1.1\r\n\r\n", 400},
+        RefusalCase {"BareLineFeedRequestLine", "POST / HTTP/1.1\nContent-Length: 0\r\n", 400},
+        RefusalCase {"NotAVersion", "GET / HTTX/1.1\r\n\r\n", 400},
         RefusalCase {"TwoSpaces", "POST  / HTTP/1.1\r\n\r\n", 400},
         RefusalCase {"Binary", QByteArray("\x16\x03\x01\x02\x00\x01\x00\r\n\r\n", 11), 400},
         RefusalCase {"Version2", "GET / HTTP/2.0\r\n\r\n", 505}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An absolute-form target names the same resource as its path (RFC 9112 section 3.2.2).
+TEST(HttpRequestReader, ReadsThePathOfEveryTargetForm)
+{
+    const struct
+    {
+        QByteArray target;
+        QByteArray path;
+    } cases[] = {
+        {"/Kestra/gateway.php", "/Kestra/gateway.php"},
+        {"/Kestra/gateway.php?x=1", "/Kestra/gateway.php"},
+        {"https://127.0.0.1:8443/Kestra/gateway.php", "/Kestra/gateway.php"},
+        {"http://bank.example/Kestra/gateway.php?a=/b", "/Kestra/gateway.php"},
+        {"https://bank.example", "/"},
+        {"https://bank.example?x=/y", "/"},
+    };
+    for (const auto& c : cases) {
+        HttpRequestReader reader(smallLimits());
+        ASSERT_EQ(reader.feed("GET " + c.target + " HTTP/1.1\r\nHost: a\r\n\r\n"), State::Ready)
+            << c.target.toStdString();
+        EXPECT_EQ(reader.takeRequest().path, c.path) << c.target.toStdString();
+    }
+}
+
+class HttpRequestReaderFields : public ::testing::TestWithParam<http_cases::FieldsCase>
+{ };
+
+// The header sections that the app's reply reader is given too (HttpReplyReaderTest).
+TEST_P(HttpRequestReaderFields, ReadsTheSharedFieldsAsTheAppDoes)
+{
+    const auto& c = GetParam();
+    const QByteArray request = "POST /Kestra/gateway.php HTTP/1.1\r\n" + c.fields + "\r\n" + c.body;
+    for (const qsizetype step : {request.size(), qsizetype(1)}) {
+        SCOPED_TRACE(step == 1 ? "byte by byte" : "in one piece");
+        HttpRequestReader reader(smallLimits());
+        for (qsizetype at = 0; at < request.size(); at += step)
+            reader.feed(request.sliced(at, std::min(step, request.size() - at)));
+        switch (c.outcome) {
+        case http_cases::Outcome::Read: {
+            ASSERT_EQ(reader.state(), State::Ready) << reader.failure().reason.toStdString();
+            const auto read = reader.takeRequest();
+            EXPECT_EQ(read.body, c.readBody);
+            EXPECT_EQ(read.keepAlive, c.persistent);
+            break;
+        }
+        case http_cases::Outcome::Malformed:
+            EXPECT_EQ(reader.state(), State::Failed);
+            EXPECT_EQ(reader.failure().status, 400);
+            break;
+        case http_cases::Outcome::TooLarge:
+            EXPECT_EQ(reader.state(), State::Failed);
+            EXPECT_TRUE(reader.failure().status == 413 || reader.failure().status == 431) << reader.failure().status;
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, HttpRequestReaderFields, ::testing::ValuesIn(http_cases::fieldsCases()),
     [](const auto& info) { return std::string(info.param.name); });

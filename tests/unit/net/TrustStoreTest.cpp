@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -6,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/TrustStore.h"
+#include "support/TemporarySystemCas.h"
 #include "support/TestHttpsServer.h"
 
 using platform::net::TrustStore;
@@ -15,7 +15,7 @@ namespace {
 
 QList<QSslCertificate> otherCa()
 {
-    return QSslCertificate::fromPath(QStringLiteral(TRUNEL_TEST_CERTS_DIR "/other-ca.pem"));
+    return TemporarySystemCas::otherCa();
 }
 
 QList<QSslCertificate> serverChain()
@@ -23,31 +23,13 @@ QList<QSslCertificate> serverChain()
     return QSslCertificate::fromPath(TestHttpsServer::certificateFile());
 }
 
-// The process-wide store pointed at a "system" set of the given CAs in a temporary file, and put
-// back as it was afterwards.
 class TrustStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-    void TearDown() override
-    {
-        TrustStore::instance().clearInstallationCaCertificates();
-        TrustStore::instance().setSystemStore({});
-    }
+    void useSystemSet(const QList<QSslCertificate>& cas) { ASSERT_TRUE(m_systemCas.use(cas)); }
 
-    void useSystemSet(const QList<QSslCertificate>& cas)
-    {
-        const QString path = m_dir.filePath(u"system-%1.pem"_s.arg(++m_files));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        for (const QSslCertificate& ca : cas)
-            file.write(ca.toPem());
-        file.close();
-        TrustStore::instance().setSystemStore(path);
-    }
-
+    TemporarySystemCas m_systemCas;
     QTemporaryDir m_dir;
-    int m_files = 0;
 };
 
 TEST_F(TrustStoreTest, TrustsTheSystemSetAndTheInstallationsOwnCas)

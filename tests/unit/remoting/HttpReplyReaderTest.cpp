@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/remoting/HttpReplyReader.h"
+#include "support/HttpGrammarCases.h"
 
 using platform::remoting::HttpReplyReader;
 using State = HttpReplyReader::State;
@@ -108,8 +109,105 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpReplyReaderTest,
             State::Failed, Failure::TooLarge, 0, "", false},
         ReplyCase {"BodyUntilCloseOverTheLimit", "HTTP/1.1 200 OK\r\n\r\n" + QByteArray(65, 'b'), false, State::Failed,
             Failure::TooLarge, 0, "", false},
+        ReplyCase {"ChunkSizesWithLeadingZeros",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0005\r\nhello\r\n0000000000000000000\r\n\r\n", false,
+            State::Done, Failure::None, 200, "hello", true},
+        ReplyCase {"ChunkSizeOfSixteenDigits",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000000000000000\r\n", false, State::Failed,
+            Failure::TooLarge, 0, "", false},
+        // The chunk-size line may hold 1,024 bytes before its CRLF, however they arrive.
+        ReplyCase {"ChunkSizeLineAtItsLimit",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;" + QByteArray(1022, 'x') + "\r\nok\r\n0\r\n\r\n",
+            false, State::Done, Failure::None, 200, "ok", true},
+        ReplyCase {"ChunkSizeLinePastItsLimit",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;" + QByteArray(1023, 'x') + "\r\nok\r\n0\r\n\r\n",
+            false, State::Failed, Failure::Malformed, 0, "", false},
+        ReplyCase {"ChunkSizeLineWithABareLineFeed",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\nok\r\n0\r\n\r\n", false, State::Failed,
+            Failure::Malformed, 0, "", false},
+        ReplyCase {"TrailersAtTheHeadLimit",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX: " + QByteArray(251, 't') + "\r\n\r\n", false,
+            State::Done, Failure::None, 200, "", true},
+        ReplyCase {"TrailersPastTheHeadLimit",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX: " + QByteArray(254, 't') + "\r\n\r\n", false,
+            State::Failed, Failure::TooLarge, 0, "", false},
+        ReplyCase {"ChunkedTwiceInTwoLines",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", false,
+            State::Failed, Failure::Malformed, 0, "", false},
+        ReplyCase {"Http2StatusLine", "HTTP/2 200\r\n\r\n", false, State::Failed, Failure::Malformed, 0, "", false},
         ReplyCase {"BodyAtTheLimit", "HTTP/1.1 200 OK\r\nContent-Length: 64\r\n\r\n" + QByteArray(64, 'c'), false,
             State::Done, Failure::None, 200, QByteArray(64, 'c'), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What does not read as an HTTP/1.x reply fails as soon as the bytes that show it arrive, rather than
+// after the stall time-out: here nothing after them is ever sent.
+TEST(HttpReplyReaderEarlyFailureTest, FailsWithTheBytesThatShowTheReplyCannotBeRead)
+{
+    for (const QByteArray& start : {QByteArray("HTTP/1.1 200 OK\n"), QByteArray("HTTP/1.1 200 OK\r\nX: 1\n"),
+             QByteArray("SSH-"), QByteArray("<html>"), QByteArray("\x15\x03\x03\x00\x02", 5)}) {
+        for (const qsizetype step : {start.size(), qsizetype(1)}) {
+            HttpReplyReader reader(smallLimits());
+            for (qsizetype at = 0; at < start.size(); at += step)
+                reader.feed(QByteArrayView(start).sliced(at, std::min(step, start.size() - at)));
+            EXPECT_EQ(reader.state(), State::Failed) << start.toStdString();
+            EXPECT_EQ(reader.failure(), Failure::Malformed) << start.toStdString();
+        }
+    }
+}
+
+TEST(HttpReplyReaderKeepAliveTest, ReadsTheServersIdleTimeOut)
+{
+    const struct
+    {
+        QByteArray fields;
+        std::optional<qint64> timeout;
+    } cases[] = {
+        {"Keep-Alive: timeout=5, max=100\r\n", 5},
+        {"keep-alive: MAX=3,TIMEOUT = 2\r\n", 2},
+        {"Keep-Alive: timeout=7\r\nKeep-Alive: timeout=3\r\n", 3},
+        {"Keep-Alive: timeout=x\r\n", std::nullopt},
+        {"Keep-Alive: max=5\r\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        HttpReplyReader reader(smallLimits());
+        ASSERT_EQ(reader.feed(QByteArray("HTTP/1.1 200 OK\r\n" + c.fields + "Content-Length: 0\r\n\r\n")), State::Done);
+        EXPECT_EQ(reader.keepAliveTimeout(), c.timeout) << c.fields.toStdString();
+    }
+}
+
+class HttpReplyReaderFieldsTest : public ::testing::TestWithParam<http_cases::FieldsCase>
+{ };
+
+// The header sections that the gateway's request reader is given too (HttpRequestReaderTest).
+TEST_P(HttpReplyReaderFieldsTest, ReadsTheSharedFieldsAsTheGatewayDoes)
+{
+    const auto& c = GetParam();
+    const QByteArray reply = "HTTP/1.1 200 OK\r\n" + c.fields + "\r\n" + c.body;
+    for (const qsizetype step : {reply.size(), qsizetype(1)}) {
+        SCOPED_TRACE(step == 1 ? "byte by byte" : "in one piece");
+        HttpReplyReader reader(smallLimits());
+        for (qsizetype at = 0; at < reply.size(); at += step)
+            reader.feed(QByteArrayView(reply).sliced(at, std::min(step, reply.size() - at)));
+        switch (c.outcome) {
+        case http_cases::Outcome::Read:
+            ASSERT_EQ(reader.state(), State::Done) << reader.error().toStdString();
+            EXPECT_EQ(reader.body(), c.readBody);
+            EXPECT_EQ(reader.reusable(), c.persistent);
+            break;
+        case http_cases::Outcome::Malformed:
+            EXPECT_EQ(reader.state(), State::Failed);
+            EXPECT_EQ(reader.failure(), Failure::Malformed);
+            break;
+        case http_cases::Outcome::TooLarge:
+            EXPECT_EQ(reader.state(), State::Failed);
+            EXPECT_EQ(reader.failure(), Failure::TooLarge);
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, HttpReplyReaderFieldsTest, ::testing::ValuesIn(http_cases::fieldsCases()),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/net/TrustStore.h"
 #include "platform/remoting/AmfPacketCodec.h"
 #include "platform/remoting/CallResponder.h"
 #include "platform/remoting/CommandMessage.h"
@@ -16,6 +17,7 @@
 using namespace Qt::StringLiterals;
 using namespace platform::remoting;
 using platform::model::Value;
+using platform::net::TrustStore;
 
 namespace {
 
@@ -101,6 +103,8 @@ class HttpsChannelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Read the system's CAs now: the tests time the calls, not the first read of the store.
+        (void)TrustStore::instance().configuration();
         ASSERT_TRUE(server.listen());
         server.setHandler([this](const TestHttpsServer::Request& r) { return gateway(r); });
         client.setOperations({{u"echo"_s, ResultType::object()}});
@@ -109,12 +113,14 @@ protected:
         responder.onResult().subscribe([this](const ResultEvent& e) { results.push_back(e.result); });
         responder.onFault().subscribe([this](const FaultEvent& e) { faults.push_back(e.fault); });
     }
+    void TearDown() override { TrustStore::instance().clearInstallationCaCertificates(); }
 
+    // A channel of a process whose installation trusts the test CA.
     std::unique_ptr<HttpsChannel> trustingChannel(const QUrl& url)
     {
-        auto channel = std::make_unique<HttpsChannel>(url);
-        channel->addCaCertificates(TestHttpsServer::caCertificates());
-        return channel;
+        if (TrustStore::instance().installationCaCertificates().isEmpty())
+            TrustStore::instance().addCaCertificates(TestHttpsServer::caCertificates());
+        return std::make_unique<HttpsChannel>(url);
     }
 
     bool waitForAnswers(std::size_t count)
@@ -189,13 +195,11 @@ TEST_F(HttpsChannelTest, ACertificateFromAnUntrustedIssuerIsRefused)
 
 TEST_F(HttpsChannelTest, TheDefaultCaSettingIsTrustedByNewChannels)
 {
-    ASSERT_FALSE(HttpsChannel::addDefaultCaCertificatesFromFile(TestHttpsServer::caFile()));
-    EXPECT_TRUE(HttpsChannel::addDefaultCaCertificatesFromFile(u"/nonexistent/ca.pem"_s).has_value());
+    ASSERT_FALSE(platform::net::TrustStore::instance().addCaCertificatesFromFile(TestHttpsServer::caFile()));
+    EXPECT_TRUE(platform::net::TrustStore::instance().addCaCertificatesFromFile(u"/nonexistent/ca.pem"_s).has_value());
     client.setEndpoint(server.url().toString());
     responder.setToken(client.send(u"echo"));
-    const bool answered = waitForAnswers(1);
-    HttpsChannel::clearDefaultCaCertificates();
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(waitForAnswers(1));
     EXPECT_TRUE(faults.empty());
     EXPECT_EQ(results.size(), 1u);
 }
@@ -258,6 +262,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpsChannelFailureTest,
                 AcknowledgeMessage ack;
                 ack.body = Value::bytes(QByteArray(200 * 1024, 'x'));
                 return TestHttpsServer::Response {200, replyPacket(uri, u"onResult"_s, ack.toValue())};
+            },
+            faultcodes::MalformedReply},
+        // Read at once as malformed: the reply never ends, and the stall time-out would say "timed out".
+        FailureCase {"BareLineFeedHead",
+            [](const RemotingMessage&, const QString&) {
+                TestHttpsServer::Response r;
+                r.send = [](QSslSocket& socket) { socket.write("HTTP/1.1 200 OK\nContent-Length: 5\n\nhello"); };
+                return r;
             },
             faultcodes::MalformedReply},
         FailureCase {"NoAnswerInTime",
@@ -491,10 +503,152 @@ INSTANTIATE_TEST_SUITE_P(Framings, HttpsChannelOversizeTest,
         OversizeCase {"UntilTheConnectionCloses", "Connection: close\r\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(HttpsChannelTest, AReplyHeadOverItsLimitSaysSo)
+{
+    gateway.answer = [](const RemotingMessage&, const QString&) {
+        TestHttpsServer::Response r;
+        r.send = [](QSslSocket& socket) { socket.write(head("X-Pad: " + QByteArray(17 * 1024, 'p') + "\r\n")); };
+        return r;
+    };
+    client.setChannel(trustingChannel(server.url()));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].faultString, u"The reply is too large"_s);
+    EXPECT_TRUE(faults[0].faultDetail.contains(u"head over 16384 bytes"_s)) << faults[0].faultDetail.toStdString();
+    EXPECT_FALSE(faults[0].faultDetail.contains(u"33554432"_s));
+}
+
+// A server that answers a TLS hello in plain HTTP has no certificate to refuse: the connection failed.
+TEST_F(HttpsChannelTest, AServerThatDoesNotSpeakTlsIsNoRefusedCertificate)
+{
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&plain, &QTcpServer::newConnection, &plain, [&] {
+        QTcpSocket* socket = plain.nextPendingConnection();
+        QObject::connect(socket, &QIODevice::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+        });
+    });
+    QUrl url = server.url();
+    url.setPort(plain.serverPort());
+    client.setChannel(trustingChannel(url));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].faultCode, QString::fromUtf16(faultcodes::ConnectFailed))
+        << faults[0].faultDetail.toStdString();
+    EXPECT_FALSE(faults[0].mayHaveArrived);
+}
+
+// A peer whose certificate now chains to another CA of the set than the one that anchored it before
+// is tried again with every trusted CA before anything is sent, and answered.
+TEST_F(HttpsChannelTest, ANarrowedHandshakeThatIsRefusedIsTriedWithTheWholeSet)
+{
+    auto channel = trustingChannel(server.url());
+    const QString peer = u"127.0.0.1:%1"_s.arg(server.port());
+    const QList<QSslCertificate> otherCa
+        = QSslCertificate::fromPath(QStringLiteral(TRUNEL_TEST_CERTS_DIR "/other-ca.pem"));
+    TrustStore::instance().addCaCertificates(otherCa);
+    TrustStore::instance().verified(peer, otherCa); // as if the peer had been anchored by the other CA
+    bool narrowed = false;
+    ASSERT_EQ(TrustStore::instance().configurationFor(peer, &narrowed).caCertificates(), otherCa);
+    ASSERT_TRUE(narrowed);
+
+    client.setChannel(std::move(channel));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_TRUE(faults.empty()) << faults[0].faultString.toStdString() << faults[0].faultDetail.toStdString();
+    EXPECT_EQ(gateway.calls.size(), 1u);
+    EXPECT_EQ(
+        TrustStore::instance().configurationFor(peer, &narrowed).caCertificates(), TestHttpsServer::caCertificates());
+}
+
+// A server closes a connection that waited for its next request past its keep-alive time-out; a call
+// written at that moment is lost unread, and its user cannot tell whether it went. So the client
+// never writes on a connection idle for longer than its limit (its own, or short of what the server
+// announced), and gives the connection up instead: the next call goes out on a new one.
+struct KeepAliveCase
+{
+    const char* name;
+    int serverClosesAfterMs; // 0: never
+    int serverAnnounces; // Keep-Alive: timeout=N; 0: nothing said
+    std::chrono::milliseconds clientLimit;
+    std::vector<std::pair<int, int>> gaps; // the wait before a call, and the connections opened by then (0: any)
+};
+
+void PrintTo(const KeepAliveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HttpsChannelKeepAliveTest : public HttpsChannelTest, public ::testing::WithParamInterface<KeepAliveCase>
+{ };
+
+TEST_P(HttpsChannelKeepAliveTest, NoCallIsWrittenOnAConnectionIdlePastItsLimit)
+{
+    const KeepAliveCase& c = GetParam();
+    server.setKeepAlive(c.serverClosesAfterMs, c.serverAnnounces);
+    auto channel = trustingChannel(server.url());
+    channel->setIdleLimit(c.clientLimit);
+    client.setChannel(std::move(channel));
+    responder.setToken(client.send(u"echo"));
+    ASSERT_TRUE(waitForAnswers(1));
+    std::size_t answers = 1;
+    for (const auto& [gapMs, connections] : c.gaps) {
+        QTest::qWait(gapMs);
+        responder.setToken(client.send(u"echo"));
+        ASSERT_TRUE(waitForAnswers(++answers));
+        if (connections > 0) {
+            EXPECT_EQ(server.connectionCount(), connections) << "after a gap of " << gapMs << " ms";
+        }
+    }
+    for (const Fault& fault : faults)
+        ADD_FAILURE() << fault.faultString.toStdString() << " " << fault.faultDetail.toStdString();
+    EXPECT_EQ(results.size(), c.gaps.size() + 1);
+    EXPECT_EQ(gateway.calls.size(), c.gaps.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, HttpsChannelKeepAliveTest,
+    ::testing::Values(
+        // timeout=1 leaves the client half a second.
+        KeepAliveCase {"AnnouncedTimeOut", 0, 1, std::chrono::milliseconds(4000), {{150, 1}, {700, 2}, {100, 2}}},
+        KeepAliveCase {"OwnLimit", 0, 0, std::chrono::milliseconds(150), {{50, 1}, {300, 2}}},
+        // A server that closes exactly at its time-out, called around it.
+        KeepAliveCase {
+            "CallsAroundTheServersClose", 1000, 1, std::chrono::milliseconds(4000), {{990, 0}, {1000, 0}, {1010, 0}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HttpClientConnectionIdleLimitTest, StopsShortOfWhatTheServerAnnounced)
+{
+    using std::chrono::milliseconds;
+    const struct
+    {
+        milliseconds ours;
+        std::optional<qint64> serverSeconds;
+        milliseconds limit;
+    } cases[] = {
+        {milliseconds(4000), std::nullopt, milliseconds(4000)},
+        {milliseconds(4000), 60, milliseconds(4000)},
+        {milliseconds(4000), 5, milliseconds(4000)},
+        {milliseconds(4000), 3, milliseconds(2000)},
+        {milliseconds(4000), 2, milliseconds(1000)},
+        {milliseconds(4000), 1, milliseconds(500)},
+        {milliseconds(4000), 0, milliseconds(0)},
+        {milliseconds(300), 2, milliseconds(300)},
+        {milliseconds(4000), std::numeric_limits<qint64>::max() / 1000, milliseconds(4000)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HttpClientConnection::idleLimitFor(c.ours, c.serverSeconds), c.limit)
+            << c.ours.count() << " " << c.serverSeconds.value_or(-1);
+}
+
 // Clients of one endpoint share the process's channel: one ping, one connection.
 TEST_F(HttpsChannelTest, ClientsOfOneEndpointShareOneChannel)
 {
-    HttpsChannel::addDefaultCaCertificates(TestHttpsServer::caCertificates());
+    platform::net::TrustStore::instance().addCaCertificates(TestHttpsServer::caCertificates());
     RemotingClient other;
     other.setOperations({{u"echo"_s, ResultType::object()}});
     client.setEndpoint(server.url().toString());
@@ -503,7 +657,6 @@ TEST_F(HttpsChannelTest, ClientsOfOneEndpointShareOneChannel)
     const bool first = waitForAnswers(1);
     responder.setToken(other.send(u"echo"));
     const bool second = waitForAnswers(2);
-    HttpsChannel::clearDefaultCaCertificates();
     ASSERT_TRUE(first && second);
     EXPECT_EQ(results.size(), 2u);
     EXPECT_EQ(gateway.pings.size(), 1u);

@@ -95,6 +95,49 @@ TEST_F(ApplicationServicesTest, OpensAddressesInTheBrowser)
     EXPECT_EQ(browser.urls[0], QUrl(QStringLiteral("https://mirelt.invalid/")));
 }
 
+TEST_F(ApplicationServicesTest, WhatWaitsForTheFirstFrameRunsOnceTheStepsAfterItHaveRunAndBeenPainted)
+{
+    std::vector<QString> ran;
+    QObject context;
+    auto gone = std::make_unique<QObject>();
+    services.afterFirstFrame(&context, [&] { ran.push_back(QStringLiteral("after first frame")); });
+    services.afterFirstFrame(gone.get(), [&] { ran.push_back(QStringLiteral("context gone")); });
+    gone.reset();
+    services.frames().callLater(&context, [&] {
+        ran.push_back(QStringLiteral("step 1"));
+        services.frames().callLater(&context, [&] { ran.push_back(QStringLiteral("step 2")); });
+    });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran.empty()) << "no first frame yet";
+
+    services.reportFirstFrame();
+    services.frames().step();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, std::vector<QString> {QStringLiteral("step 1")}) << "a step still waits";
+    services.frames().step();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran,
+        (std::vector<QString> {
+            QStringLiteral("step 1"), QStringLiteral("step 2"), QStringLiteral("after first frame")}));
+
+    services.afterFirstFrame(&context, [&] { ran.push_back(QStringLiteral("asked later")); });
+    EXPECT_EQ(ran.size(), 3U) << "never from inside the call";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran.back(), QStringLiteral("asked later"));
+}
+
+TEST_F(ApplicationServicesTest, AFirstScreenThatNeverSettlesHoldsUpWhatWaitsForTheFirstFrameOnlySoLong)
+{
+    QObject context;
+    std::function<void()> again = [&] { services.frames().callLater(&context, again); };
+    services.frames().callLater(&context, again);
+    bool ran = false;
+    services.afterFirstFrame(&context, [&] { ran = true; });
+    services.reportFirstFrame();
+    services.frames().step();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 10 * ApplicationServices::settleLimit.count()));
+}
+
 TEST_F(ApplicationServicesTest, KeepsTheVersionItIsGiven)
 {
     services.setVersion(QStringLiteral("1.0.0"));

@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,27 @@ TEST(StageTest, TurningTheDisplaySwapsTheWindowsSidesAndTheAppFollows)
     EXPECT_GE(resized.count(), 1);
     ui.stage.setOrientation(StageOrientation::UpsideDown);
     EXPECT_EQ(ui.stage.size(), QSize(480, 800));
+}
+
+TEST(StageTest, TheFirstFrameIsReportedOnceAfterItWentOutAndTheServicesHearOfIt)
+{
+    UiHarness<> ui;
+    QSignalSpy shown(&ui.stage, &Stage::firstFrameShown);
+    EXPECT_FALSE(ui.stage.hasShownFirstFrame()) << "nothing is painted before the event loop turns";
+    EXPECT_FALSE(ui.services.hasShownFirstFrame());
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_TRUE(ui.stage.hasShownFirstFrame());
+    EXPECT_TRUE(ui.services.hasShownFirstFrame());
+
+    ui.stage.setOrientation(StageOrientation::RotatedRight);
+    ui.app->update();
+    QTest::qWait(20);
+    EXPECT_EQ(shown.count(), 1) << "later frames are not the first";
+
+    // An application put on a stage that has shown its frame learns of it at once.
+    platform::ui::ApplicationServices later(platform::ui::ApplicationServices::Options::manual());
+    ui.stage.setApplication(std::make_unique<NavigatorApplication>(later));
+    EXPECT_TRUE(later.hasShownFirstFrame());
 }
 
 struct AspectCase

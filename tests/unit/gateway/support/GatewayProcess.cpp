@@ -1,5 +1,9 @@
 #include "GatewayProcess.h"
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 #include <QFile>
 #include <QTest>
 #include <QUrl>
@@ -7,6 +11,7 @@
 #include "TestCertificates.h"
 #include "Trunel.h"
 #include "com/crypto/AES.h"
+#include "platform/net/TrustStore.h"
 #include "platform/remoting/AmfPacketCodec.h"
 #include "platform/remoting/RemotingMessage.h"
 
@@ -16,25 +21,44 @@ using namespace Qt::StringLiterals;
 namespace gateway::testing {
 
 GatewayProcess::GatewayProcess(const QStringList& extraArguments)
+    : GatewayProcess([&] {
+        Options options;
+        options.arguments = extraArguments;
+        return options;
+    }())
+{ }
+
+GatewayProcess::GatewayProcess(Options options)
 {
     if (!m_dir.isValid()) {
         m_error = u"no temporary folder"_s;
         return;
     }
-    const QString passphrase = m_dir.filePath(u"passphrase"_s);
-    QFile file(passphrase);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QFile file(passphraseFile());
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(options.passphrasePermissions)) {
         m_error = file.errorString();
         return;
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(Trunel::FRASE_CLAVE.toUtf8() + '\n');
     file.close();
 
-    m_process.start(QStringLiteral(TRUNEL_GATEWAY_EXECUTABLE),
-        QStringList {u"--port"_s, u"0"_s, u"--cert"_s, TestCertificates::certFile(), u"--key"_s,
-            TestCertificates::keyFile(), u"--db"_s, dbFile(), u"--passphrase-file"_s, passphrase}
-            + extraArguments);
+    const QStringList standard {u"--port"_s, u"0"_s, u"--cert"_s, TestCertificates::certFile(), u"--key"_s,
+        TestCertificates::keyFile(), u"--db"_s, dbFile(), u"--passphrase-file"_s, passphraseFile()};
+    QStringList arguments;
+    for (qsizetype i = 0; i + 1 < standard.size(); i += 2) {
+        if (standard[i] != options.leaveOut)
+            arguments << standard[i] << standard[i + 1];
+    }
+#ifdef Q_OS_UNIX
+    if (options.maxOpenFiles > 0) {
+        const rlim_t limit = static_cast<rlim_t>(options.maxOpenFiles);
+        m_process.setChildProcessModifier([limit] {
+            const rlimit files {limit, limit};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        });
+    }
+#endif
+    m_process.start(QStringLiteral(TRUNEL_GATEWAY_EXECUTABLE), arguments + options.arguments);
     QByteArray out;
     (void)QTest::qWaitFor(
         [&] {
@@ -42,10 +66,13 @@ GatewayProcess::GatewayProcess(const QStringList& extraArguments)
             return out.contains('\n') || m_process.state() == QProcess::NotRunning;
         },
         60'000);
-    const QUrl url(QString::fromUtf8(out.trimmed()));
+    m_url = QString::fromUtf8(out.trimmed());
+    const QUrl url(m_url);
     if (!url.isValid() || url.port() <= 0) {
+        (void)m_process.waitForFinished(1000);
         m_error = u"the gateway did not start: %1 %2"_s.arg(
             QString::fromUtf8(out), QString::fromUtf8(m_process.readAllStandardError()));
+        m_url.clear();
         return;
     }
     m_port = static_cast<quint16>(url.port());
@@ -53,8 +80,28 @@ GatewayProcess::GatewayProcess(const QStringList& extraArguments)
 
 GatewayProcess::~GatewayProcess()
 {
+    if (m_savedEndpoint) {
+        Trunel::ENDPOINT = *m_savedEndpoint;
+        platform::net::TrustStore::instance().clearInstallationCaCertificates();
+    }
     m_process.kill();
     m_process.waitForFinished(10'000);
+}
+
+std::optional<int> GatewayProcess::exitCode() const
+{
+    if (m_process.state() != QProcess::NotRunning || m_process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return m_process.exitCode();
+}
+
+void GatewayProcess::serveTheApp()
+{
+    if (!m_savedEndpoint)
+        m_savedEndpoint = Trunel::ENDPOINT;
+    Trunel::ENDPOINT = m_url;
+    platform::net::TrustStore::instance().clearInstallationCaCertificates();
+    platform::net::TrustStore::instance().addCaCertificates(TestCertificates::ca());
 }
 
 qint64 GatewayProcess::statusKb(const char* field) const

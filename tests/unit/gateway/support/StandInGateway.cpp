@@ -2,7 +2,7 @@
 
 #include "TestCertificates.h"
 #include "Trunel.h"
-#include "platform/remoting/HttpsChannel.h"
+#include "platform/net/TrustStore.h"
 
 namespace gateway::testing {
 
@@ -30,14 +30,14 @@ StandInGateway::StandInGateway(GatewayServer::Config overrides)
         return;
     }
     Trunel::ENDPOINT = m_server->url().toString();
-    platform::remoting::HttpsChannel::clearDefaultCaCertificates();
-    platform::remoting::HttpsChannel::addDefaultCaCertificates(TestCertificates::ca());
+    platform::net::TrustStore::instance().clearInstallationCaCertificates();
+    platform::net::TrustStore::instance().addCaCertificates(TestCertificates::ca());
 }
 
 StandInGateway::~StandInGateway()
 {
     Trunel::ENDPOINT = m_savedEndpoint;
-    platform::remoting::HttpsChannel::clearDefaultCaCertificates();
+    platform::net::TrustStore::instance().clearInstallationCaCertificates();
 }
 
 } // namespace gateway::testing

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QImage>
+
+#include "platform/device/CaptureMode.h"
+
+class QVideoSink;
+
+// The camera and JPEG side of the app (Qt Multimedia with its audio stack, libjpeg-turbo) lives in a
+// module of its own that the program loads when the capture screen first needs it, so that starting
+// the app loads none of it. These interfaces are all that passes between the two: the module
+// implements them, and the app's camera, video display and JPEG encoder use nothing else of it.
+namespace platform::capture {
+
+// One system camera.
+class CameraDriver
+{
+public:
+    virtual ~CameraDriver() = default;
+    [[nodiscard]] virtual std::vector<device::CaptureMode> offeredModes() const = 0;
+    virtual void applyMode(device::CaptureMode mode) = 0;
+    // Frames go to the sink from now on; nullptr stops the camera.
+    virtual void applySink(QVideoSink* sink) = 0;
+};
+
+// A video sink and the latest frame it was given.
+class FrameSink
+{
+public:
+    virtual ~FrameSink() = default;
+    [[nodiscard]] virtual QVideoSink* sink() = 0;
+    [[nodiscard]] virtual bool hasFrame() const = 0;
+    // The latest frame as an image, converted once per frame; a null image while none has come or
+    // when it cannot be read.
+    [[nodiscard]] virtual QImage currentFrame() const = 0;
+};
+
+class JpegCompressor
+{
+public:
+    virtual ~JpegCompressor() = default;
+    // A complete JPEG file (baseline, 4:2:0) of a bitmap at a quality of 1 to 100; empty when it
+    // cannot be encoded.
+    [[nodiscard]] virtual QByteArray compress(const QImage& bitmap, int quality) = 0;
+};
+
+class CaptureBackend
+{
+public:
+    // The system's default camera; none when it has no camera.
+    [[nodiscard]] virtual std::unique_ptr<CameraDriver> openDefaultCamera() = 0;
+    // A sink on the calling thread; frameChanged runs there for every frame it is given.
+    [[nodiscard]] virtual std::unique_ptr<FrameSink> newFrameSink(std::function<void()> frameChanged) = 0;
+    // Gives the sink a video frame holding the image's pixels; false when the frame cannot be made.
+    virtual bool sendFrame(QVideoSink* sink, const QImage& image) = 0;
+    [[nodiscard]] virtual std::unique_ptr<JpegCompressor> newJpegCompressor() = 0;
+
+protected:
+    ~CaptureBackend() = default; // the module's own, for the life of the process
+};
+
+// Raised whenever these interfaces change, so that a module built for others is refused.
+inline constexpr int backendVersion = 1;
+
+// The module's one exported function, extern "C": its backend, or nullptr when the version asked
+// for is not the one it was built for.
+using BackendEntry = CaptureBackend* (*)(int version);
+inline constexpr char backendEntryName[] = "ovrana_capture_backend";
+
+} // namespace platform::capture

@@ -1,0 +1,46 @@
+#include "platform/capture/module/QtCameraDriver.h"
+
+#include <QCameraDevice>
+
+namespace platform::capture {
+
+QtCameraDriver::QtCameraDriver(const QCameraDevice& device)
+    : m_camera(device)
+{
+    m_session.setCamera(&m_camera);
+}
+
+QtCameraDriver::~QtCameraDriver()
+{
+    m_camera.stop();
+    m_session.setVideoSink(nullptr);
+}
+
+std::vector<device::CaptureMode> QtCameraDriver::offeredModes() const
+{
+    std::vector<device::CaptureMode> modes;
+    for (const QCameraFormat& f : m_camera.cameraDevice().videoFormats())
+        modes.push_back({f.resolution().width(), f.resolution().height(), f.maxFrameRate()});
+    return modes;
+}
+
+void QtCameraDriver::applyMode(device::CaptureMode mode)
+{
+    for (const QCameraFormat& f : m_camera.cameraDevice().videoFormats()) {
+        if (f.resolution() == QSize(mode.width, mode.height) && qFuzzyCompare(double(f.maxFrameRate()), mode.fps)) {
+            m_camera.setCameraFormat(f);
+            return;
+        }
+    }
+}
+
+void QtCameraDriver::applySink(QVideoSink* sink)
+{
+    m_session.setVideoSink(sink);
+    if (sink)
+        m_camera.start();
+    else
+        m_camera.stop();
+}
+
+} // namespace platform::capture
