@@ -52,5 +52,5 @@ function(trunel_add_fuzzer name)
     add_test(NAME ${name}
         COMMAND ${name} -max_total_time=${TRUNEL_FUZZ_SECONDS} -timeout=3 -rss_limit_mb=4096 "${work}" ${seeds})
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()

@@ -47,8 +47,11 @@ int main(int argc, char** argv)
         u"Time a kept-alive connection may wait for its next request (default 60000)."_s, u"ms"_s, u"60000"_s);
     const QCommandLineOption maxConnections(
         u"max-connections"_s, u"Connections served at once; more get 503 (default 128)."_s, u"N"_s, u"128"_s);
-    parser.addOptions(
-        {port, cert, key, db, passphraseFile, handshakeTimeout, requestTimeout, idleTimeout, maxConnections});
+    const QCommandLineOption replyDelay(u"reply-delay-ms"_s,
+        u"Holds the reply of every call the app makes this long, to watch the app wait (default 0)."_s, u"ms"_s,
+        u"0"_s);
+    parser.addOptions({port, cert, key, db, passphraseFile, handshakeTimeout, requestTimeout, idleTimeout,
+        maxConnections, replyDelay});
     parser.process(app);
     // The store and anything else this process writes is for its owner only.
     ::umask(077);
@@ -94,7 +97,18 @@ int main(int argc, char** argv)
             return fail(u"--%1 must be a positive number"_s.arg(option->names().constFirst()));
     }
 
+    bool delayOk = false;
+    const int delayMs = parser.value(replyDelay).toInt(&delayOk);
+    if (!delayOk || delayMs < 0)
+        return fail(u"--reply-delay-ms must be a number of milliseconds, 0 or more"_s);
+
     gateway::GatewayServer server;
+    if (delayMs > 0) {
+        for (const char16_t* operation : {u"authenticateUser", u"logoutUser", u"getSucursalEmpresa",
+                 u"getDetalleSucursal", u"getCuentaDepositoBancoEmpresa", u"validaCheque", u"guardaDeposito",
+                 u"actualizaEncabezado", u"guardaCheque"})
+            server.scriptDelay(QString::fromUtf16(operation), delayMs);
+    }
     config.certFile = parser.value(cert);
     config.keyFile = parser.value(key);
     config.dbFile = parser.value(db);

@@ -3,7 +3,8 @@
 # makes the demo certificates, starts the gateway with its demo data on 127.0.0.1 and starts the app
 # against it (a real window where there is a display, xvfb-run otherwise). The gateway stops when the
 # app exits.
-# Usage: scripts/demo.sh            (TRUNEL_DEMO_PORT picks the port, 18443 by default)
+# Usage: scripts/demo.sh            (TRUNEL_DEMO_PORT picks the port, 18443 by default;
+#                                    TRUNEL_DEMO_DELAY_MS=1200 holds every reply that long, to see each wait)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,6 +12,8 @@ cd "$root"
 "$root/scripts/install-deps.sh"
 
 port="${TRUNEL_DEMO_PORT:-18443}"
+delay="${TRUNEL_DEMO_DELAY_MS:-0}"
+[[ "$delay" =~ ^[0-9]+$ ]] || { echo "demo: TRUNEL_DEMO_DELAY_MS must be a number of milliseconds" >&2; exit 1; }
 build="$root/build-demo"
 state="$build/demo"   # certificates, passphrase and the gateway's database
 mkdir -p "$state"
@@ -62,7 +65,7 @@ log="$state/gateway.log"
 (umask 077 && : >"$log")
 chmod 600 "$log"
 "$gateway_bin" --port "$port" --cert "$certs/server.pem" --key "$certs/server.key" \
-    --db "$state/gateway.sqlite" --passphrase-file "$passphrase_file" >"$log" 2>&1 &
+    --db "$state/gateway.sqlite" --passphrase-file "$passphrase_file" --reply-delay-ms "$delay" >"$log" 2>&1 &
 gateway_pid=$!
 stop_gateway() {
     kill "$gateway_pid" 2>/dev/null || true

@@ -30,9 +30,12 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 [ "${1:-}" = "--quick" ] && exit 0
 
 echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
+# intercept_tls_get_addr=0: the runtimes of GCC up to 13 and LLVM up to 16 can take a thread's dynamic
+# TLS block for an old glibc header and read past it, and LeakSanitizer's tracer then dies at exit
+# ("Tracer caught signal 11") after a test has passed. Leaks are still found; only that guess is off.
 configure build-asan -DTRUNEL_SANITIZE=ON -DTRUNEL_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1" \
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0" \
 LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900

@@ -168,6 +168,18 @@ void drawChevron(QPainter& p, QPointF centre, double size, double width)
     p.drawPath(path);
 }
 
+// A key: signing in.
+void drawKey(QPainter& p, QPointF c, double s)
+{
+    p.setPen(QPen(white, 0.16 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QPointF ring = c + QPointF(-0.22 * s, 0);
+    p.drawEllipse(ring, 0.2 * s, 0.2 * s);
+    p.drawLine(ring + QPointF(0.2 * s, 0), c + QPointF(0.5 * s, 0));
+    p.drawLine(c + QPointF(0.32 * s, 0), c + QPointF(0.32 * s, 0.2 * s));
+    p.drawLine(c + QPointF(0.48 * s, 0), c + QPointF(0.48 * s, 0.16 * s));
+}
+
 void drawPlane(QPainter& p, QPointF c, double s)
 {
     QPainterPath plane;
@@ -183,11 +195,12 @@ void drawPlane(QPainter& p, QPointF c, double s)
     p.drawLine(c + QPointF(-0.02 * s, 0.12 * s), c + QPointF(0.5 * s, -0.45 * s));
 }
 
-// A wide button with its icon and its word, centred together; the word shrinks to fit.
+// A wide button with its icon and its word, centred together; the word shrinks to fit. 96 units
+// high: 48 dp, the least a finger can hit.
 QImage wideButton(int dpi, bool pressed, const QString& word, QColor top, QColor bottom,
     const std::function<void(QPainter&, QPointF)>& icon)
 {
-    const QSizeF size(240, 84);
+    const QSizeF size(240, 96);
     return canvas(size, dpi, [&](QPainter& p) {
         const QRectF area(QPointF(0, 0), size);
         const QRectF face = area.adjusted(2, 2, -2, -6);
@@ -321,6 +334,9 @@ void drawButtons()
             save(wideButton(dpi, pressed, QStringLiteral("Siguiente"), ocean.lighter(112), navy,
                      [](QPainter& p, QPointF c) { drawChevron(p, c, 30, 6.5); }),
                 QStringLiteral("Siguiente") + suffix);
+            save(wideButton(dpi, pressed, QStringLiteral("Ingresar"), ocean.lighter(112), navy,
+                     [](QPainter& p, QPointF c) { drawKey(p, c, 30); }),
+                QStringLiteral("Ingresar") + suffix);
             save(wideButton(dpi, pressed, QStringLiteral("Enviar"), gold.lighter(105), goldDeep,
                      [](QPainter& p, QPointF c) { drawPlane(p, c, 34); }),
                 QStringLiteral("Enviar") + suffix);
@@ -364,25 +380,43 @@ void productMark(QPainter& p, const QRectF& tile)
     p.drawPath(tick);
 }
 
+// The product logo: the mark and the name, in a colour that reads on what it lies on (11:1 and more
+// for white on the dark background, navy on the light panel).
+QImage productLogo(const QColor& wordColour, bool shaded)
+{
+    return canvas(QSizeF(440, 132), 320, [&](QPainter& p) {
+        productMark(p, QRectF(8, 14, 104, 104));
+        QFont font = brandFont(74);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+        QPainterPath word;
+        word.addText(QPointF(130, 94), font, QStringLiteral("Ovrana"));
+        p.setPen(Qt::NoPen);
+        if (shaded) {
+            p.setBrush(QColor(0, 0, 0, 70));
+            p.drawPath(word.translated(0, 3));
+        }
+        p.setBrush(wordColour);
+        p.drawPath(word);
+        p.setBrush(gold);
+        p.drawRoundedRect(QRectF(133, 106, 86, 7), 3.5, 3.5);
+    });
+}
+
+// The small mark with the name, at 160 dpi.
+QImage smallLogo(const QColor& wordColour)
+{
+    return canvas(QSizeF(240, 72), 160, [&](QPainter& p) {
+        productMark(p, QRectF(4, 6, 60, 60));
+        p.setPen(wordColour);
+        p.setFont(brandFont(34));
+        p.drawText(QRectF(74, 0, 166, 72), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Ovrana"));
+    });
+}
+
 void drawLogos()
 {
-    // Product logo: the mark and the name, white with a soft shade so it reads on light panels too.
-    save(canvas(QSizeF(440, 132), 320,
-             [](QPainter& p) {
-                 productMark(p, QRectF(8, 14, 104, 104));
-                 QFont font = brandFont(74);
-                 font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-                 QPainterPath word;
-                 word.addText(QPointF(130, 94), font, QStringLiteral("Ovrana"));
-                 p.setPen(Qt::NoPen);
-                 p.setBrush(QColor(0, 0, 0, 70));
-                 p.drawPath(word.translated(0, 3));
-                 p.setBrush(white);
-                 p.drawPath(word);
-                 p.setBrush(gold);
-                 p.drawRoundedRect(QRectF(133, 106, 86, 7), 3.5, 3.5);
-             }),
-        QStringLiteral("Logo_Ovrana"));
+    save(productLogo(white, true), QStringLiteral("Logo_Ovrana")); // on the dark background
+    save(productLogo(navy, false), QStringLiteral("Logo_Ovrana_Panel")); // on the light panels
 
     // The maker's small logo: a diamond and the name, light on the dark background.
     save(canvas(QSizeF(220, 60), 320,
@@ -404,15 +438,8 @@ void drawLogos()
              }),
         QStringLiteral("LOGO_MIRELT_SMALL"));
 
-    // The small mark with the name, for the capture screen at 160 dpi.
-    save(canvas(QSizeF(240, 72), 160,
-             [](QPainter& p) {
-                 productMark(p, QRectF(4, 6, 60, 60));
-                 p.setPen(navy);
-                 p.setFont(brandFont(34));
-                 p.drawText(QRectF(74, 0, 166, 72), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Ovrana"));
-             }),
-        QStringLiteral("LogoMovil160"));
+    save(smallLogo(navy), QStringLiteral("LogoMovil160")); // the capture screen's panel
+    save(smallLogo(white), QStringLiteral("LogoMovilClaro160")); // the sign-in screen's dark background
 }
 
 void drawBackgrounds()

@@ -1,5 +1,7 @@
 #include "comp/CustomPopComponent.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -43,9 +45,22 @@ CustomPopComponent::CustomPopComponent(QWidget* parent)
 void CustomPopComponent::showMessage(platform::ui::View& owner, const QString& message)
 {
     open(&owner);
-    const QSizeF area = owner.screenSize();
-    moveTo(area.width() / 2 - unitSize().width() / 2, area.height() / 2 - unitSize().height() / 2);
     texto->setText(message);
+    const QSizeF area = owner.screenSize();
+    fitText(area.height());
+    moveTo(area.width() / 2 - unitSize().width() / 2, area.height() / 2 - unitSize().height() / 2);
+}
+
+// A message longer than the panel holds makes it taller, up to the screen's height: it is read whole.
+void CustomPopComponent::fitText(double screenHeight)
+{
+    const platform::ui::LayoutUnits units = platform::ui::LayoutUnits::of(this);
+    const QMargins margins = layout()->contentsMargins();
+    const int textWidth = units.toPixels(popWidth) - margins.left() - margins.right();
+    const int needed = margins.top() + texto->heightForWidth(textWidth) + layout()->spacing() + m_closeButton->height()
+        + margins.bottom();
+    const double height = std::clamp(units.toUnits(needed), popHeight, std::max(popHeight, screenHeight - 20));
+    setUnitSize({popWidth, height});
 }
 
 bool CustomPopComponent::event(QEvent* event)
@@ -64,7 +79,9 @@ void CustomPopComponent::applyUnits()
     const int margin = units.toPixels(18);
     layout()->setContentsMargins(margin, margin, margin, units.toPixels(14));
     layout()->setSpacing(units.toPixels(10));
-    m_closeButton->setFixedSize(m_closeButton->sizeHint());
+    // The small accept picture, in a tap area a finger can hit.
+    const int tap = units.toPixels(tapSize);
+    m_closeButton->setFixedSize(m_closeButton->sizeHint().expandedTo(QSize(tap, tap)));
     setUnitSize(unitSize());
 }
 

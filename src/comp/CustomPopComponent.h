@@ -11,7 +11,7 @@ class View;
 }
 
 // The alert pop-up every screen shows its messages in: a grey panel with the message and a button
-// that closes it.
+// that closes it. It is popWidth by popHeight, and taller when the message needs it.
 class CustomPopComponent final : public platform::ui::PopUpContainer
 {
     Q_OBJECT
@@ -23,6 +23,7 @@ public:
     static inline const QColor backgroundColor {112, 112, 112};
     static inline const QColor textColor {255, 255, 255};
     static constexpr double fontSize = 26;
+    static constexpr double tapSize = 96; // 48 dp: the close button is never smaller
 
     explicit CustomPopComponent(QWidget* parent = nullptr);
 
@@ -41,6 +42,7 @@ protected:
 
 private:
     void applyUnits();
+    void fitText(double screenHeight);
 
     platform::ui::Button* m_closeButton = nullptr;
 };

@@ -8,13 +8,17 @@
 #include "AppSettings.h"
 #include "Logging.h"
 #include "platform/ui/ApplicationServices.h"
+#include "platform/ui/CheckBox.h"
+#include "services/FaultMessages.h"
 #include "services/ParameterManager.h"
 #include "services/cheques/Cheques.h"
 #include "services/session/OpenDeposit.h"
 #include "services/session/UserSession.h"
+#include "skins/BrandColours.h"
 #include "valueObjects/VOCheques.h"
 #include "valueObjects/VOCuentaDeposito.h"
 #include "views/TrunelGetCheque.h"
+#include "views/cheque/AmountRules.h"
 
 using platform::model::Value;
 using valueObjects::VOCuentaDeposito;
@@ -51,64 +55,97 @@ void hideAndShow(QWidget* hide, QWidget* show)
 
 } // namespace
 
+// The form's content, 800 by 480 layout units, in two columns. Left: the cheque as the user reads it
+// off the paper (account, serial and in the "0381" edition the DNA, amount), then the single-deposit
+// switch. Right: the deposit account, the manager's-cheque switch, the status line, and next with the
+// busy indicator beside it. Every field keeps a caption over it, and everything a finger taps is at
+// least tapSize high.
 TrunelDatosCheque::TrunelDatosCheque(platform::ui::ViewNavigator& navigator)
-    : TrunelFormView(navigator)
+    : TrunelFormView(navigator, formWidth)
     , cheques(std::make_unique<Cheques>())
 {
     setObjectName(QStringLiteral("TrunelDatosCheque"));
-    QWidget* form = skGgrupo->contentGroup();
     QFont big = font();
-    big.setPixelSize(units().toPixels(24));
+    big.setPixelSize(units().toPixels(fieldFont));
     const auto input = [&](const char* name, const QString& hint, double x, double y, double width) {
-        auto* field = new QLineEdit(form);
+        auto* field = new QLineEdit(form());
         field->setObjectName(QString::fromLatin1(name));
         field->setPlaceholderText(hint);
         field->setFont(big);
-        setUnitGeometry(field, x, y, width, 50);
+        setUnitGeometry(field, x, y, width, tapSize);
         return field;
     };
+    constexpr double left = 0;
+    constexpr double right = 410;
+    constexpr double column = 390;
+    constexpr double row = captionHeight + tapSize + 4; // a caption and its field
 
     // Digits only, at most 20: the check trims the text but the parts sent are cut from it as typed,
     // so a blank must never get in.
-    txCuenta = input("txCuenta", QStringLiteral("Número de cuenta"), 20, 10, 520);
+    addCaption(QStringLiteral("Cuenta del cheque"), QStringLiteral("lbCuenta"), left, 0, column);
+    txCuenta = input("txCuenta", QStringLiteral("20 dígitos"), left, captionHeight, column);
     txCuenta->setMaxLength(accountLength);
     txCuenta->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,20}")), txCuenta));
-    txSerial = input("txSerial", QStringLiteral("Serial"), 20, 75, 250);
-    chbGerencia = new QCheckBox(QStringLiteral("Cheque de Gerencia"), form);
-    chbGerencia->setObjectName(QStringLiteral("chbGerencia"));
-    QFont caption = big;
-    caption.setPixelSize(units().toPixels(20));
-    chbGerencia->setFont(caption);
-    setUnitGeometry(chbGerencia, 290, 75, 250, 50);
-    txMonto = input("txMonto", QStringLiteral("Monto"), 20, 140, 400);
+    addCaption(QStringLiteral("Serial"), QStringLiteral("lbSerial"), left, row, 190);
+    txSerial = input("txSerial", QStringLiteral("8 dígitos"), left, row + captionHeight, 190);
+    lbDNA = addCaption(QStringLiteral("DNA"), QStringLiteral("lbDNA"), left + 200, row, 190);
+    lbDNA->hide();
+    txDNA = input("txDNA", QStringLiteral("8 caracteres"), left + 200, row + captionHeight, 190);
+    txDNA->hide();
+    addCaption(QStringLiteral("Monto"), QStringLiteral("lbMonto"), left, 2 * row, column);
+    txMonto = input("txMonto", QStringLiteral("0,00"), left, 2 * row + captionHeight, column - tapSize - 10);
     txMonto->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), txMonto));
+    txMonto->setMaxLength(AmountRules::maxLength);
     txMonto->installEventFilter(this);
-    btnDec = new platform::ui::Button(form);
+    btnDec = new platform::ui::Button(form());
     btnDec->setObjectName(QStringLiteral("btnDec"));
     btnDec->setText(QStringLiteral(","));
-    btnDec->setFont(big);
+    QFont comma = big;
+    comma.setPixelSize(units().toPixels(40));
+    comma.setBold(true);
+    btnDec->setFont(comma);
     btnDec->setFocusPolicy(Qt::NoFocus); // the caret stays where the user left it
-    setUnitGeometry(btnDec, 430, 140, 110, 50);
-    txDNA = input("txDNA", QStringLiteral("DNA"), 20, 170, 180);
-    txDNA->hide();
+    setUnitGeometry(btnDec, left + column - tapSize, 2 * row + captionHeight, tapSize, tapSize);
 
-    // Narrow enough to leave room for next in either edition.
-    spinnerList = addSpinner(spinCta, QStringLiteral("spinCta"), {20, 205, 280, 140});
-    spinnerList->setFont(caption);
-
-    chbDeposito = new QCheckBox(QStringLiteral("Depósito Único?"), form);
-    chbDeposito->setObjectName(QStringLiteral("chbDeposito"));
-    chbDeposito->setFont(big);
-    setUnitGeometry(chbDeposito, 20, 355, 300, 40);
-    lbReinicia = new platform::ui::LinkLabel(form);
+    const auto checkBox = [&](const char* name, const QString& text, double x, double y) {
+        auto* box = new platform::ui::CheckBox(text, form());
+        box->setObjectName(QString::fromLatin1(name));
+        box->setFont(big);
+        box->setIndicatorSize(units().toPixels(36));
+        brand::setDisabledTextColour(box);
+        setUnitGeometry(box, x, y, column, tapSize);
+        return box;
+    };
+    chbDeposito = checkBox("chbDeposito", QStringLiteral("Depósito Único?"), left, 3 * row);
+    lbReinicia = new platform::ui::LinkLabel(form());
     lbReinicia->setObjectName(QStringLiteral("lbReinicia"));
     lbReinicia->setText(QStringLiteral("Nuevo Depósito?"));
     lbReinicia->setFont(big);
-    setUnitGeometry(lbReinicia, 240, 205, 300, 40);
+    setUnitGeometry(lbReinicia, left, 3 * row, column, tapSize);
     lbReinicia->hide();
 
-    btnSiguiente = addNextButton(400);
+    addCaption(QStringLiteral("Cuenta de depósito"), QStringLiteral("lbCtaDeposito"), right, 0, column);
+    QFont listFont = big;
+    listFont.setPixelSize(units().toPixels(captionFont));
+    spinnerList = addSpinner(spinCta, QStringLiteral("spinCta"), {right, captionHeight, column, 2 * tapSize + 6});
+    spinnerList->setFont(listFont);
+    chbGerencia = checkBox("chbGerencia", QStringLiteral("Cheque de Gerencia"), right, 234);
+
+    // What the bank received with the last cheque, until the next one is typed; the status line takes
+    // the same place while a call is awaited.
+    lbRecibido = new QLabel(form());
+    lbRecibido->setObjectName(QStringLiteral("lbRecibido"));
+    lbRecibido->setTextFormat(Qt::PlainText);
+    lbRecibido->setWordWrap(true);
+    QFont receipt = listFont;
+    receipt.setBold(true);
+    lbRecibido->setFont(receipt);
+    brand::setTextColour(lbRecibido, brand::navy);
+    setUnitGeometry(lbRecibido, right, 332, column, 50);
+    lbRecibido->hide();
+    placeStatus({right, 332, column, 50}, {right + column - 250, 392});
+    btnSiguiente = addNextButton(right + column - 240, 384);
 
     validaChequeResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { validaChequeResult_resultHandler(e); });
@@ -120,6 +157,11 @@ TrunelDatosCheque::TrunelDatosCheque(platform::ui::ViewNavigator& navigator)
     connect(chbDeposito, &QCheckBox::clicked, this, &TrunelDatosCheque::changeDeposito);
     connect(lbReinicia, &platform::ui::LinkLabel::clicked, this, &TrunelDatosCheque::reiniciaDeposito);
     connect(txMonto, &QLineEdit::textEdited, this, &TrunelDatosCheque::onChangeNumberTextInput);
+    // The next cheque is being typed: what the bank received with the last one goes.
+    for (QLineEdit* field : {txCuenta, txSerial, txMonto, txDNA})
+        connect(field, &QLineEdit::textEdited, lbRecibido, &QWidget::hide);
+    // The status line takes its place for a sign-out.
+    connect(&UserSession::of(application()), &UserSession::signingOut, lbRecibido, &QWidget::hide);
     connect(this, &View::activated, this, &TrunelDatosCheque::init);
 }
 
@@ -141,37 +183,75 @@ void TrunelDatosCheque::init()
         chbDeposito->setEnabled(false);
         lbReinicia->setVisible(false);
     }
+    OpenDeposit& deposit = OpenDeposit::of(application());
+    if (const auto draft = deposit.takeDraft())
+        restore(*draft); // back from the capture screen without a saved cheque
+    if (const auto receipt = deposit.takeReceipt())
+        showReceipt(*receipt);
     // The cheque the capture screen found already on file: it was counted once, and the user is told here.
-    if (const auto notice = OpenDeposit::of(application()).takeNotice())
+    if (const auto notice = deposit.takeNotice())
         msj(*notice);
 }
 
+void TrunelDatosCheque::restore(const OpenDeposit::Draft& draft)
+{
+    txCuenta->setText(draft.cuenta);
+    txSerial->setText(draft.serial);
+    txMonto->setText(draft.monto);
+    txDNA->setText(draft.dna);
+    chbGerencia->setChecked(draft.gerencia);
+    if (!acCtaDep)
+        return;
+    for (std::size_t i = 0; i < acCtaDep->size(); ++i) {
+        const auto cuenta = acCtaDep->at(i).asRecordOf<VOCuentaDeposito>();
+        if (cuenta && cuenta->nu_cta_depost().value_or(QString()) == draft.ctaDeposito) {
+            spinnerList->setSelectedIndex(static_cast<int>(i));
+            return;
+        }
+    }
+}
+
+OpenDeposit::Draft TrunelDatosCheque::draft() const
+{
+    const auto deposito = spinnerList->selectedItem().asRecordOf<VOCuentaDeposito>();
+    return {txCuenta->text(), txSerial->text(), txMonto->text(), txDNA->text(), chbGerencia->isChecked(),
+        deposito ? deposito->nu_cta_depost().value_or(QString()) : QString()};
+}
+
+void TrunelDatosCheque::showReceipt(const OpenDeposit::Receipt& receipt)
+{
+    lbRecibido->setText(OpenDeposit::recibido(receipt));
+    lbRecibido->show();
+}
+
 // The data object arrives after construction, so the list is filled when the screen shows (once:
-// the navigator builds the screen anew for each showing).
+// the navigator builds the screen anew for each showing). Each account shows its number and, beside
+// it, the name the company gave it.
 void TrunelDatosCheque::cargarCuentas()
 {
     acCtaDep = datosUsuario().get(u"cuentas").asCollection();
     spinnerList->setDataProvider(acCtaDep, [](const Value& item) -> QString {
         const auto cuenta = item.asRecordOf<VOCuentaDeposito>();
-        return cuenta ? cuenta->nu_cta_depost().value_or(QString()) : QString();
+        if (!cuenta)
+            return QString();
+        const QString alias = cuenta->tx_alias_cta_depost().value_or(QString()).trimmed();
+        const QString number = cuenta->nu_cta_depost().value_or(QString());
+        return alias.isEmpty() ? number : number + u'\n' + alias;
     });
 }
 
+// The edition's differences: the "0381" edition asks for the DNA beside the serial. The layout is
+// otherwise the same in both, so that every control keeps its caption and its size.
 void TrunelDatosCheque::cambioHalvo()
 {
     moveTo(logo, unitX(logo), 0);
     grupo->resize(grupo->width(), units().toPixels(formHeight));
     if (isBanco0381()) {
         txDNA->setVisible(true);
-        moveTo(txMonto, unitX(txMonto), 245);
-        moveTo(btnDec, unitX(btnDec), 245);
-        moveTo(spinCta, unitX(spinCta), 320);
-        moveTo(chbDeposito, 214, 170);
+        lbDNA->setVisible(true);
         return;
     }
-    moveTo(chbDeposito, 20, 355);
     chbDeposito->setText(QStringLiteral("Depósito Único?"));
-    moveTo(lbReinicia, 22, 380);
     lbReinicia->setText(QStringLiteral("Nuevo Depósito?"));
 }
 
@@ -221,17 +301,7 @@ std::optional<QString> TrunelDatosCheque::firstFailedCheck() const
         return QStringLiteral("Debe ingresar 8 dígitos para el serial");
     if (isBanco0381() && txDNA->isEnabled() && txDNA->text().size() < 8)
         return QStringLiteral("Debe ingresar 8 dígitos para el DNA");
-    const QString monto = txMonto->text();
-    if (monto.isEmpty())
-        return QStringLiteral("Debe ingresar un monto");
-    const qsizetype commas = monto.count(u',');
-    if (commas > 1)
-        return QStringLiteral("Debe ingresar un monto correcto");
-    if (commas == 1 && monto.size() - monto.indexOf(u',') - 1 > 2)
-        return QStringLiteral("Puede indicar un máximo dos decimales");
-    if (!(formatNumberES.parse(monto) > 0)) // NaN included
-        return QStringLiteral("Debe ingresar un monto mayor a 0");
-    return std::nullopt;
+    return AmountRules::problem(txMonto->text());
 }
 
 Value TrunelDatosCheque::datosCheque() const
@@ -254,6 +324,8 @@ Value TrunelDatosCheque::datosCheque() const
 
 void TrunelDatosCheque::clickSiguiente()
 {
+    if (waiting())
+        return; // the cheque check of an earlier tap is out
     ParameterManager& store = ParameterManager::getInstance();
     const bool automatica = store.getParameter(QStringLiteral("in_aprobc_automt")).toText() == u"S";
     const QString cuenta = txCuenta->text();
@@ -280,14 +352,22 @@ void TrunelDatosCheque::clickSiguiente()
         msj(QStringLiteral("La cuenta del cheque no puede ser igual a la cuenta de depósito"));
         return;
     }
+    m_draftSiguiente = draft();
     if (automatica)
         validaCheque(probe);
     else
-        pushView<TrunelGetCheque>(datos);
+        toCapture();
+}
+
+void TrunelDatosCheque::toCapture()
+{
+    OpenDeposit::of(application()).keepDraft(m_draftSiguiente);
+    pushView<TrunelGetCheque>(m_datosChequeSiguiente);
 }
 
 void TrunelDatosCheque::validaCheque(const std::shared_ptr<valueObjects::VOCheques>& cheque)
 {
+    beginWait(btnSiguiente, QStringLiteral("Verificando el cheque en la Base de Datos..."));
     validaChequeResult.setToken(cheques->validaCheque(cheque));
 }
 
@@ -299,8 +379,9 @@ void TrunelDatosCheque::validaChequeResult_resultHandler(const platform::remotin
         qCDebug(lcScreens) << "a cheque check for a screen no longer active: nothing changes";
         return;
     }
+    endWait();
     if (event.result.isBool() && !event.result.toBool()) {
-        pushView<TrunelGetCheque>(m_datosChequeSiguiente);
+        toCapture();
         return;
     }
     msj(QStringLiteral("Cheque existe en Base de Datos. Serial: ") + m_datosChequeSiguiente.get(u"serial").toText());
@@ -309,8 +390,10 @@ void TrunelDatosCheque::validaChequeResult_resultHandler(const platform::remotin
 void TrunelDatosCheque::validaChequeResult_faultHandler(const platform::remoting::FaultEvent& event)
 {
     qCWarning(lcScreens).noquote() << "the cheque could not be checked:" << faultForLog(event.fault);
-    if (isActive())
-        msj(QStringLiteral("No se pudo verificar el cheque en la Base de Datos. Intente de nuevo."));
+    if (!isActive())
+        return;
+    endWait();
+    msj(faultMessage(OpenDeposit::falloVerificarPorque, event.fault));
 }
 
 void TrunelDatosCheque::onChangeNumberTextInput()
@@ -327,16 +410,24 @@ void TrunelDatosCheque::onChangeNumberTextInput()
     txMonto->setCursorPosition(caret);
 }
 
+// The grouping periods are the field's own, written when the user left it: only an amount loses them.
+// Any other text is the user's, and stays as it is.
 void TrunelDatosCheque::onFocusIn()
 {
     QString text = txMonto->text();
-    txMonto->setText(text.remove(u'.'));
+    if (AmountRules::amount(text))
+        txMonto->setText(text.remove(u'.'));
 }
 
+// Only an amount is written in the formatted way: a text the checks refuse stays as typed, so that the
+// check's message speaks of what the user sees and nothing else is ever sent.
 void TrunelDatosCheque::formatearMonto()
 {
+    const auto amount = AmountRules::amount(txMonto->text());
+    if (!amount)
+        return;
     quitarPunto = false;
-    txMonto->setText(formatNumberES.format(formatNumberES.parse(txMonto->text())));
+    txMonto->setText(formatNumberES.format(*amount));
     quitarPunto = true;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/LinkLabel.h"
 #include "platform/ui/SpinnerList.h"
+#include "services/session/OpenDeposit.h"
 #include "views/TrunelFormView.h"
 
 class Cheques;
@@ -34,6 +35,7 @@ class TrunelDatosCheque final : public TrunelFormView
 
 public:
     static constexpr int accountLength = 20;
+    static constexpr double formWidth = 840; // layout units: fits a landscape screen from 854 units wide
 
     explicit TrunelDatosCheque(platform::ui::ViewNavigator& navigator);
     ~TrunelDatosCheque() override;
@@ -44,12 +46,14 @@ public:
     QLineEdit* txCuenta = nullptr;
     QLineEdit* txSerial = nullptr;
     QLineEdit* txDNA = nullptr;
+    QLabel* lbDNA = nullptr; // its caption
     QLineEdit* txMonto = nullptr;
     platform::ui::Button* btnDec = nullptr;
     QCheckBox* chbGerencia = nullptr;
     QCheckBox* chbDeposito = nullptr;
     platform::ui::LinkLabel* lbReinicia = nullptr;
     platform::ui::Button* btnSiguiente = nullptr;
+    QLabel* lbRecibido = nullptr; // what the bank received with the last cheque
     platform::format::DecimalCommaFormat formatNumberES; // the amount as shown and as read
 
     // The cheque data of the last press of next that got past the checks; undefined before.
@@ -82,9 +86,16 @@ private:
     void cargarCuentas();
     [[nodiscard]] platform::model::Value datosCheque() const;
     [[nodiscard]] std::optional<QString> firstFailedCheck() const;
+    [[nodiscard]] OpenDeposit::Draft draft() const;
+    void restore(const OpenDeposit::Draft& draft);
+    void showReceipt(const OpenDeposit::Receipt& receipt);
+    // On to the capture screen with the cheque of the last press; the open deposit keeps what was
+    // typed, for a return without a saved cheque.
+    void toCapture();
 
     std::unique_ptr<Cheques> cheques;
     platform::remoting::CallResponder validaChequeResult;
     platform::model::Value m_datosChequeSiguiente;
+    OpenDeposit::Draft m_draftSiguiente; // what was typed for it
     bool quitarPunto = true;
 };

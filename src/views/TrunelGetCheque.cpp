@@ -6,6 +6,7 @@
 #include "comp/CustomPopComponent.h"
 #include "platform/device/Camera.h"
 #include "platform/device/VideoDisplay.h"
+#include "platform/format/DecimalCommaFormat.h"
 #include "platform/media/Bitmaps.h"
 #include "platform/ui/BusyIndicator.h"
 #include "platform/ui/Button.h"
@@ -13,12 +14,25 @@
 #include "platform/ui/SkinnableContainer.h"
 #include "platform/ui/Stage.h"
 #include "services/ParameterManager.h"
+#include "services/session/UserSession.h"
 #include "views/capture/ChequeRecord.h"
 
 using platform::ui::Group;
 using Nudge = CropGeometry::Nudge;
 
 namespace {
+
+// What the send step shows of the cheque being sent: its account, serial and amount; the no-data
+// capture has none of them.
+QString chequeSummary(const platform::model::Value& datos)
+{
+    const QString cuenta = datos.get(u"cuenta").toText();
+    if (cuenta.isEmpty())
+        return QStringLiteral("Cheque sin datos: se envían solo sus fotos");
+    const double monto = datos.get(u"monto").toNumber();
+    return QStringLiteral("Cuenta del cheque: %1\nSerial: %2\nMonto: %3")
+        .arg(cuenta, datos.get(u"serial").toText(), platform::format::DecimalCommaFormat::format(monto));
+}
 
 // The group's drawing becomes the picture, one pixel to a layout unit from its origin.
 void paint(Group* group, const QImage& picture, QSizeF size)
@@ -71,6 +85,24 @@ TrunelGetCheque::TrunelGetCheque(platform::ui::ViewNavigator& navigator)
             showStatus(status);
     });
     connect(&deposit(), &OpenDeposit::finished, this, &TrunelGetCheque::sendFinished);
+    // An idle sign-out while this screen shows: it says so, and the indicator turns until the reply.
+    UserSession& session = UserSession::of(application());
+    connect(&session, &UserSession::signingOut, this, [this](const QString& text) {
+        if (this->navigator().activeView() != this)
+            return;
+        showStatus(text);
+        ui.biProceso->show();
+        ui.biProceso->raise();
+        msj(text);
+    });
+    connect(&session, &UserSession::signOutFailed, this, [this](const QString& message) {
+        if (this->navigator().activeView() != this)
+            return;
+        if (!m_sending)
+            ui.biProceso->hide();
+        showStatus(message);
+        msj(message);
+    });
 }
 
 TrunelGetCheque::~TrunelGetCheque() = default;
@@ -86,11 +118,25 @@ void TrunelGetCheque::showStatus(const QString& text)
     ui.lbMsj->show();
 }
 
-// The accept, nudge and redo buttons after a take; the camera buttons before.
+// The accept, nudge and redo buttons after a take; the camera buttons before. The take waits for the
+// camera's first frame: a camera that films nothing gives no picture.
 void TrunelGetCheque::showCaptureButtons(bool taken)
 {
     setShown({ui.imgCortar, ui.btn_X1, ui.btn_X2, ui.btn_Y1, ui.btn_Y2, ui.imgVolver}, taken);
     setShown({ui.imgEnfocar, ui.imgTomar}, !taken);
+    ui.imgTomar->setEnabled(!taken && canTake());
+}
+
+bool TrunelGetCheque::canTake() const
+{
+    const platform::device::VideoDisplay* video = compUI ? compUI->video() : nullptr;
+    return video && video->hasFrame() && !m_cameraFailed;
+}
+
+void TrunelGetCheque::showStep(CaptureStep step)
+{
+    m_step = step;
+    ui.lbPaso->setText(captureHint(step, guardandoFrente));
 }
 
 // ---- activation, placement, back key
@@ -104,7 +150,7 @@ void TrunelGetCheque::initNew()
     ui.imageView->setUnitSize(
         ui.imageHolder->unitWidth() - 2 * CropGeometry::areaW, ui.imageHolder->unitHeight() - 2 * CropGeometry::areaH);
     datosCheque = data();
-    frames().callLater(this, [this] { moveTo(ui.imgOvrana, ui.grupo->unitWidth() / 2, unitY(ui.imgOvrana)); });
+    showStep(CaptureStep::Start);
 }
 
 void TrunelGetCheque::destruir()
@@ -132,12 +178,13 @@ void TrunelGetCheque::rotar()
     mover();
 }
 
+// The send button centred under the cheque it sends, the busy indicator at its right.
 void TrunelGetCheque::mover()
 {
     const double w = ui.grupo->unitWidth();
-    moveTo(
-        ui.biProceso, w / 2 - unitWidth(ui.biProceso) / 2, ui.grupo->unitHeight() / 2 - unitHeight(ui.biProceso) / 2);
     moveTo(ui.btnGuardar, w / 2 - unitWidth(ui.btnGuardar) / 2, unitY(ui.btnGuardar));
+    moveTo(ui.biProceso, unitX(ui.btnGuardar) + unitWidth(ui.btnGuardar) + 20,
+        unitY(ui.btnGuardar) + (unitHeight(ui.btnGuardar) - unitHeight(ui.biProceso)) / 2);
 }
 
 // ---- camera
@@ -147,8 +194,9 @@ void TrunelGetCheque::enfocar()
     for (Group* g : {ui.imageHolder, ui.imageView, ui.imageCrop})
         g->clear();
     m_crop = CropGeometry::forArea(ui.imageHolder->unitWidth(), ui.imageHolder->unitHeight());
-    showCaptureButtons(false);
     removeLiveView();
+    showCaptureButtons(false);
+    showStep(CaptureStep::Framing);
     frames().callLater(this, [this] { setupVideo(); });
 }
 
@@ -167,10 +215,29 @@ void TrunelGetCheque::setupVideo()
     compUI->setUnitPosition(ui.imageHolder->unitX(), ui.imageHolder->unitY());
     compUI->raise();
     compUI->show();
-    if (!compUI->camera()) {
-        qCWarning(lcScreens) << "no camera to film the cheque with";
-        msj(QStringLiteral("Problema con la Cámara. Por favor reinicie la aplicación"));
+    m_cameraFailed = false;
+    platform::device::Camera* camera = compUI->camera();
+    if (!camera) {
+        cameraFailed(QStringLiteral("no camera to film the cheque with"));
+        return;
     }
+    connect(camera, &platform::device::Camera::failed, this, &TrunelGetCheque::cameraFailed);
+    connect(compUI->video(), &platform::device::VideoDisplay::frameArrived, this, [this] {
+        if (m_step == CaptureStep::Framing)
+            ui.imgTomar->setEnabled(canTake());
+    });
+    ui.imgTomar->setEnabled(canTake());
+}
+
+// Busy, denied or gone: the screen says so, and no picture is taken from it.
+void TrunelGetCheque::cameraFailed(const QString& detail)
+{
+    qCWarning(lcScreens).noquote() << "the camera failed:" << detail;
+    m_cameraFailed = true;
+    ui.imgTomar->setEnabled(false);
+    if (m_step == CaptureStep::Framing || m_step == CaptureStep::Start)
+        showStep(CaptureStep::CameraFailed);
+    msj(sinCamara);
 }
 
 void TrunelGetCheque::hideLiveView()
@@ -182,19 +249,22 @@ void TrunelGetCheque::hideLiveView()
 
 void TrunelGetCheque::tomar()
 {
-    platform::device::VideoDisplay* video = compUI ? compUI->video() : nullptr;
-    QImage bitmap = platform::media::newBitmap(video
-            ? QSize(static_cast<int>(unitWidth(video)), static_cast<int>(unitHeight(video)))
-            : QSize(m_crop.sizeWidth, m_crop.sizeHeight));
-    // No frame yet (no camera) leaves the picture empty, which the trim and the send treat like any other.
-    if (video && video->hasFrame()) {
-        if (const auto error = platform::media::drawStretched(bitmap, video->currentFrame()))
-            showStatus(error->name + u": " + error->message);
+    if (!canTake())
+        return; // nothing filmed yet, or the camera failed: there is no picture to take
+    platform::device::VideoDisplay* video = compUI->video();
+    QImage bitmap
+        = platform::media::newBitmap(QSize(static_cast<int>(unitWidth(video)), static_cast<int>(unitHeight(video))));
+    if (const auto error = platform::media::drawStretched(bitmap, video->currentFrame())) {
+        qCWarning(lcScreens).noquote() << "the camera's frame could not be drawn:" << error->name << error->message;
+        showStatus(
+            QStringLiteral("No se pudo tomar la foto: la imagen de la cámara no se puede leer. Intente de nuevo."));
+        return;
     }
     m_pictures.setTaken(bitmap);
     paint(ui.imageHolder, bitmap, bitmap.size());
     hideLiveView();
     showCaptureButtons(true);
+    showStep(CaptureStep::Trimming);
     cropImage();
     resizeImage();
     button1_clickHandler();
@@ -243,12 +313,15 @@ void TrunelGetCheque::vistaPrevia()
     QWidget* area = ui.skGrupo->contentGroup();
     ui.imgPrevia->setUnitSize(unitWidth(area), unitHeight(area));
     paint(ui.imgPrevia, shown, shown.size());
+    m_stepBeforePreview = m_step;
+    showStep(CaptureStep::Preview);
     services().reclaimMemory();
 }
 
 void TrunelGetCheque::vistaNormal()
 {
     setCurrentState(QStringLiteral("State1"));
+    showStep(m_stepBeforePreview);
     frames().callLater(this, [this] {
         cropImage();
         resizeImage();
@@ -270,8 +343,12 @@ void TrunelGetCheque::cortar()
     ui.imageView->clear();
     hideLiveView();
     ui.btnGuardar->show();
+    ui.btnGuardar->setEnabled(true);
     ui.lbCheque->setText(QStringLiteral(""));
     setShown({ui.imgCortar, ui.btn_X1, ui.btn_X2, ui.btn_Y1, ui.btn_Y2, ui.imgVolver}, false);
+    ui.lbResumen->setText(chequeSummary(datosCheque));
+    ui.lbResumen->show();
+    showStep(CaptureStep::Ready);
 }
 
 void TrunelGetCheque::button1_clickHandler()
@@ -296,8 +373,11 @@ void TrunelGetCheque::guardar()
         m_sending = false;
         return;
     }
+    // The button stays in sight, disabled, with the indicator beside it: a second tap sends nothing.
+    ui.btnGuardar->setEnabled(false);
     ui.biProceso->show();
-    ui.btnGuardar->hide();
+    ui.biProceso->raise();
+    showStep(CaptureStep::Sending);
 }
 
 void TrunelGetCheque::sendFinished(OpenDeposit::Outcome outcome, const QString& message)
@@ -310,20 +390,31 @@ void TrunelGetCheque::sendFinished(OpenDeposit::Outcome outcome, const QString& 
     if (outcome == Outcome::Failed || outcome == Outcome::Stopped) {
         // The pictures and the record stay: the send button sends the same cheque again.
         ui.btnGuardar->show();
+        ui.btnGuardar->setEnabled(true);
+        showStep(CaptureStep::Ready);
         if (!message.isEmpty()) {
             showStatus(message);
             msj(message);
         }
         return;
     }
-    // Saved, or found on file: the capture starts over with the front.
-    showStatus(outcome == Outcome::Saved ? QStringLiteral("Actualización Exitosa") : message);
+    // Saved, or found on file: the capture starts over with the front. A cheque with an account goes
+    // back to the cheque data, which says what the bank received; a no-data cheque stays here and
+    // says it in the status line.
+    const bool stays = datosCheque.get(u"cuenta").toText().isEmpty();
+    const auto receipt = stays ? deposit().takeReceipt() : std::nullopt;
+    if (outcome == Outcome::Saved)
+        showStatus(receipt ? OpenDeposit::recibido(*receipt) : QStringLiteral("Actualización Exitosa"));
+    else
+        showStatus(message);
     guardandoFrente = true;
     hideLiveView();
     m_pictures.dropPictures();
     ui.btnGuardar->hide();
+    ui.lbResumen->hide();
     ui.lbCheque->setText(QStringLiteral("FRENTE"));
     ui.imgEnfocar->show();
-    if (!datosCheque.get(u"cuenta").toText().isEmpty() && popView())
+    showStep(CaptureStep::Start);
+    if (!stays && popView())
         services().reclaimMemory();
 }

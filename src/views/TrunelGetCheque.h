@@ -8,6 +8,7 @@
 #include "platform/ui/View.h"
 #include "services/session/OpenDeposit.h"
 #include "views/capture/CaptureForm.h"
+#include "views/capture/CaptureSteps.h"
 #include "views/capture/CropGeometry.h"
 #include "views/capture/LiveView.h"
 #include "views/capture/SidePictures.h"
@@ -29,6 +30,7 @@ class TrunelGetCheque final : public platform::ui::View
 
 public:
     static inline const QString esperaEnvio = QStringLiteral("Espere, se está enviando el cheque");
+    static inline const QString sinCamara = QStringLiteral("Problema con la Cámara. Por favor reinicie la aplicación");
 
     explicit TrunelGetCheque(platform::ui::ViewNavigator& navigator);
     ~TrunelGetCheque() override;
@@ -39,6 +41,7 @@ public:
     [[nodiscard]] const std::shared_ptr<valueObjects::VOCheques>& cheque() const { return chequeActual; }
     [[nodiscard]] bool capturingFront() const { return guardandoFrente; }
     [[nodiscard]] LiveView* liveView() const { return compUI; }
+    [[nodiscard]] CaptureStep step() const { return m_step; }
 
 private:
     void initNew();
@@ -48,6 +51,9 @@ private:
     void mover();
     void enfocar();
     void setupVideo();
+    void cameraFailed(const QString& detail);
+    [[nodiscard]] bool canTake() const;
+    void showStep(CaptureStep step);
     void removeLiveView();
     void hideLiveView();
     void tomar();
@@ -70,6 +76,9 @@ private:
     CropGeometry m_crop;
     SidePictures m_pictures;
     bool guardandoFrente = true;
+    bool m_cameraFailed = false;
+    CaptureStep m_step = CaptureStep::Start;
+    CaptureStep m_stepBeforePreview = CaptureStep::Start;
     bool m_sending = false; // this screen's send is under way
     platform::model::Value datosCheque;
     std::shared_ptr<valueObjects::VOCheques> chequeActual;

@@ -23,6 +23,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/SkinnableContainer.h"
 #include "platform/ui/Stage.h"
+#include "services/FaultMessages.h"
 #include "services/ParameterManager.h"
 #include "services/cuentadeposito/CuentaDeposito.h"
 #include "services/mylogin/MyLogin.h"
@@ -30,7 +31,8 @@
 #include "services/session/UserSession.h"
 #include "services/sucursal/Sucursal.h"
 #include "skins/Assets.h"
-#include "skins/SkinButtonSiguiente.h"
+#include "skins/BrandColours.h"
+#include "skins/SkinButtonIngresar.h"
 #include "valueObjects/VOUsuario.h"
 #include "views/TrunelDatosCheque.h"
 #include "views/TrunelSelSucursal.h"
@@ -118,7 +120,7 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
     m_background = new platform::ui::Image(Assets::densities(u"FondoLogin"), this);
     m_background->setFillMode(platform::ui::Image::FillMode::Cover);
 
-    logo = new platform::ui::Image(Assets::path(u"LogoMovil160"), this);
+    logo = new platform::ui::Image(Assets::path(u"LogoMovilClaro160"), this); // light: it lies on the dark background
     logo->setObjectName(u"logo"_s);
     logo->hide();
     logoOvrana = new platform::ui::Image(Assets::path(u"Logo_Ovrana"), this);
@@ -141,23 +143,29 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
     txClave->setObjectName(u"txClave"_s);
     txClave->setEchoMode(QLineEdit::Password);
     m_signIn = new platform::ui::Button(grupo);
-    m_signIn->setSkinClass<SkinButtonSiguiente>();
+    m_signIn->setObjectName(u"btnIngresar"_s);
+    m_signIn->setSkinClass<SkinButtonIngresar>();
     m_signIn->setText(u"Ingresar"_s);
+    m_signIn->setAccessibleName(u"Ingresar"_s);
     lbConexion = new QLabel(grupo);
     lbConexion->setObjectName(u"lbConexion"_s);
     lbConexion->setAlignment(Qt::AlignCenter);
     lbVersion = new QLabel(grupo);
     lbVersion->setObjectName(u"lbVersion"_s);
     lbVersion->setAlignment(Qt::AlignCenter);
-    for (QLabel* label : {lbUsuario, lbClave, lbConexion, lbVersion})
+    for (QLabel* label : {lbUsuario, lbClave, lbConexion, lbVersion}) {
         label->setTextFormat(Qt::PlainText);
+        brand::setTextColour(label, brand::caption);
+    }
 
     m_makerLink = new platform::ui::Image(Assets::path(u"LOGO_MIRELT_SMALL"), this);
+    m_makerLink->setObjectName(u"lnkMirelt"_s);
     m_makerLink->setCursor(Qt::PointingHandCursor);
 
-    biLogin = new platform::ui::BusyIndicator(this);
+    // Beside the sign-in button, where the user's eyes are after the tap.
+    biLogin = new platform::ui::BusyIndicator(grupo);
     biLogin->setObjectName(u"biLogin"_s);
-    biLogin->setColor(QColor(40, 40, 40));
+    biLogin->setColor(brand::ocean);
     biLogin->hide();
 
     alerta = new CustomPopComponent(this);
@@ -172,24 +180,27 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
     });
     connect(m_makerLink, &platform::ui::Image::clicked, this, &TrunelHomeView::mireltURL);
     connect(m_signIn, &QAbstractButton::clicked, this, &TrunelHomeView::clickSiguiente);
+    // Return goes from the user name to the password, and from the password signs in.
+    connect(txUsuario, &QLineEdit::returnPressed, txClave, [this] { txClave->setFocus(); });
+    connect(txClave, &QLineEdit::returnPressed, this, &TrunelHomeView::clickSiguiente);
 
     authenticateUserResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { authenticateUserResult_resultHandler(e); });
     authenticateUserResult.onFault().subscribe([this](const platform::remoting::FaultEvent& e) {
         logFault(u"the sign-in", e);
-        ready(signInFailedMessage, false);
+        ready(faultMessage(signInFaultWords, e.fault), false);
     });
     getSucursalEmpresaResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { getSucursalEmpresaResult_resultHandler(e); });
     getSucursalEmpresaResult.onFault().subscribe([this](const platform::remoting::FaultEvent& e) {
         logFault(u"the branch list", e);
-        ready(branchFailedMessage, false);
+        ready(faultMessage(branchFailedMessage, e.fault), false);
     });
     getDetalleSucursalResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { getDetalleSucursalResult_resultHandler(e); });
     getDetalleSucursalResult.onFault().subscribe([this](const platform::remoting::FaultEvent& e) {
         logFault(u"the branch detail", e);
-        ready(branchFailedMessage, false);
+        ready(faultMessage(branchFailedMessage, e.fault), false);
     });
     getCuentaDepositoBancoEmpresaResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { getCuentaDepositoBancoEmpresaResult_resultHandler(e); });
@@ -208,16 +219,17 @@ void TrunelHomeView::layOut()
     setUnitGeometry(logoOvrana, unitX(logoOvrana), 130, 440, 132);
     setUnitGeometry(grupo, unitX(grupo), unitY(grupo), formWidth, formHeight);
     setUnitGeometry(skGrupo, 0, 0, formWidth, formHeight);
-    setUnitGeometry(lbUsuario, 40, 24, 440, 44);
-    setUnitGeometry(txUsuario, 40, 70, 440, 64);
-    setUnitGeometry(lbClave, 40, 146, 440, 44);
-    setUnitGeometry(txClave, 40, 192, 440, 64);
-    setUnitGeometry(m_signIn, 140, 282, 240, 84);
-    setUnitGeometry(lbConexion, 20, 384, 480, 44);
-    setUnitGeometry(lbVersion, 20, 432, 480, 44);
-    setUnitGeometry(biLogin, unitX(biLogin), unitY(biLogin), platform::ui::BusyIndicator::unitSize,
-        platform::ui::BusyIndicator::unitSize);
-    setUnitGeometry(m_makerLink, area.width() / 2 - 110, area.height() - 96, 220, 60);
+    // Inputs and the button 96 units high at least: 48 dp, what a finger can hit.
+    setUnitGeometry(lbUsuario, 40, 14, 440, 38);
+    setUnitGeometry(txUsuario, 40, 52, 440, 96);
+    setUnitGeometry(lbClave, 40, 154, 440, 38);
+    setUnitGeometry(txClave, 40, 192, 440, 96);
+    setUnitGeometry(m_signIn, 140, 300, 240, 96);
+    const double busy = platform::ui::BusyIndicator::unitSize;
+    setUnitGeometry(biLogin, 400, 300 + (96 - busy) / 2, busy, busy);
+    setUnitGeometry(lbConexion, 20, 404, 480, 44);
+    setUnitGeometry(lbVersion, 20, 448, 480, 44);
+    setUnitGeometry(m_makerLink, area.width() / 2 - 110, area.height() - 120, 220, 96);
 }
 
 void TrunelHomeView::init()
@@ -273,7 +285,6 @@ void TrunelHomeView::mover()
 {
     const QSizeF area = screenSize();
     moveTo(logo, area.width() / 2 - unitWidth(logo) / 2, unitY(logo));
-    moveTo(biLogin, area.width() / 2 - unitWidth(biLogin) / 2, area.height() / 2 - unitHeight(biLogin) / 2);
     moveTo(grupo, area.width() / 2 - unitWidth(grupo) / 2, area.height() / 2 - unitHeight(grupo) / 2);
     moveTo(logoOvrana, area.width() / 2 - unitWidth(logoOvrana) / 2, unitY(logoOvrana));
     frames().callLater(this, [this] { verGrupo(); });
@@ -291,9 +302,7 @@ void TrunelHomeView::announceStatus(bool available)
 {
     if (available)
         return; // nothing turns the colour back
-    QPalette colours = lbConexion->palette();
-    colours.setColor(QPalette::WindowText, unreachableColor);
-    lbConexion->setPalette(colours);
+    brand::setTextColour(lbConexion, unreachableColor);
 }
 
 void TrunelHomeView::mireltURL()
@@ -310,6 +319,8 @@ void TrunelHomeView::destruir()
 
 void TrunelHomeView::clickSiguiente()
 {
+    if (!isEnabled())
+        return; // a sign-in is on its way
     biLogin->show();
     biLogin->raise();
     setEnabled(false);
@@ -402,7 +413,7 @@ void TrunelHomeView::getCuentaDepositoBancoEmpresaResult_resultHandler(const pla
 void TrunelHomeView::getCuentaDepositoBancoEmpresaResult_faultHandler(const platform::remoting::FaultEvent& event)
 {
     logFault(u"the deposit-account list", event);
-    ready(accountsFailedMessage, false);
+    ready(faultMessage(accountsFailedMessage, event.fault), false);
 }
 
 void TrunelHomeView::logFault(QStringView what, const platform::remoting::FaultEvent& event)

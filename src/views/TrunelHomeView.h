@@ -47,6 +47,7 @@ class TrunelHomeView final : public platform::ui::View
 public:
     // Messages of failures that have no message of their own.
     static inline const QString signInFailedMessage = QStringLiteral("No se pudo iniciar la sesión. Intente de nuevo.");
+    static inline const QString signInFaultWords = QStringLiteral("No se pudo iniciar la sesión"); // then why
     static inline const QString noExpiryMessage
         = QStringLiteral("Su clave no tiene fecha de vencimiento. Comuníquese con el banco.");
     static inline const QString branchFailedMessage = QStringLiteral("Error cargando Sucursal");
@@ -74,7 +75,8 @@ public:
     [[nodiscard]] platform::device::ReachabilityMonitor* monitor() const { return m_monitor; }
     [[nodiscard]] const platform::model::Value& datosUsuario() const { return m_datosUsuario; }
 
-    static inline const QColor unreachableColor {255, 0, 0};
+    // Red that still reads 4.5:1 on the light panel (pure red reaches 3.9:1 there).
+    static inline const QColor unreachableColor {190, 0, 0};
 
 private:
     void init();

@@ -3,10 +3,12 @@
 #include "AppSettings.h"
 #include "Logging.h"
 #include "platform/ui/ApplicationServices.h"
+#include "services/FaultMessages.h"
 #include "services/ParameterManager.h"
 #include "services/cuentadeposito/CuentaDeposito.h"
 #include "services/session/OpenDeposit.h"
 #include "services/session/UserSession.h"
+#include "skins/BrandColours.h"
 #include "valueObjects/VOSucursal.h"
 #include "views/TrunelDatosCheque.h"
 
@@ -22,22 +24,27 @@ Value textOrNull(const std::optional<QString>& text)
 
 } // namespace
 
+// The form's content, in layout units: a caption, three branches in sight, the status line, and next
+// with the busy indicator beside it.
 TrunelSelSucursal::TrunelSelSucursal(platform::ui::ViewNavigator& navigator)
-    : TrunelFormView(navigator)
+    : TrunelFormView(navigator, formWidth)
     , cuentaDeposito(std::make_unique<CuentaDeposito>())
 {
     setObjectName(QStringLiteral("TrunelSelSucursal"));
 
-    QWidget* form = skGgrupo->contentGroup();
-    auto* caption = new QLabel(QStringLiteral("Seleccione la Sucursal"), form);
-    setUnitGeometry(caption, 20, 10, 520, 50);
+    auto* caption = new QLabel(QStringLiteral("Seleccione la Sucursal"), form());
+    caption->setObjectName(QStringLiteral("lbSucursal"));
+    setUnitGeometry(caption, 0, 0, 560, 40);
     QFont big = caption->font();
     big.setPixelSize(units().toPixels(28));
     caption->setFont(big);
+    brand::setTextColour(caption, brand::caption); // also once a sign-out has stopped the screen
 
-    spinnerList = addSpinner(spinSucursal, QStringLiteral("spinSucursal"), {20, 70, 520, 260});
+    spinnerList = addSpinner(spinSucursal, QStringLiteral("spinSucursal"), {0, 44, 560, 3 * tapSize + 6});
+    big.setPixelSize(units().toPixels(fieldFont));
     spinnerList->setFont(big);
-    btnSiguiente = addNextButton(350);
+    placeStatus({0, 338, 560, 44}, {310, 392});
+    btnSiguiente = addNextButton(320, 384);
 
     getCuentaDepositoBancoEmpresaResult.onResult().subscribe(
         [this](const platform::remoting::ResultEvent& e) { getCuentaDepositoBancoEmpresaResult_resultHandler(e); });
@@ -88,6 +95,8 @@ void TrunelSelSucursal::selectSucursal(int index)
 
 void TrunelSelSucursal::clickSiguiente()
 {
+    if (waiting())
+        return;
     services().reclaimMemory();
     getCuentaDeposito();
 }
@@ -98,8 +107,7 @@ void TrunelSelSucursal::getCuentaDeposito()
     const auto datos = datosUsuario().asObject();
     if (!branch || !datos)
         return; // nothing to choose from
-    infoL->setText(QStringLiteral("Cargando Cuentas de Depósito..."));
-    infoL->setVisible(true);
+    beginWait(btnSiguiente, QStringLiteral("Cargando Cuentas de Depósito..."));
     datos->insert(QStringLiteral("co_sucurs"), textOrNull(branch->co_sucurs()));
     ParameterManager::getInstance().setParameter(
         QStringLiteral("in_aprobc_automt"), textOrNull(branch->in_aprobc_automt()));
@@ -114,8 +122,7 @@ void TrunelSelSucursal::getCuentaDepositoBancoEmpresaResult_resultHandler(const 
         qCDebug(lcScreens) << "deposit accounts for a screen no longer active: nothing changes";
         return;
     }
-    infoL->setVisible(false);
-    infoL->setText(QString());
+    endWait();
     const auto cuentas = event.result.asCollection();
     if (!cuentas || cuentas->empty()) {
         msj(QStringLiteral("No tiene Cuenta de Depósito Asociada a la sucursal"));
@@ -132,9 +139,8 @@ void TrunelSelSucursal::getCuentaDepositoBancoEmpresaResult_faultHandler(const p
     qCWarning(lcScreens).noquote() << "the branch's deposit accounts could not be loaded:" << faultForLog(event.fault);
     if (!isActive())
         return;
-    infoL->setVisible(false);
-    infoL->setText(QString());
-    msj(QStringLiteral("Error cargando Cuentas de Depósito"));
+    endWait();
+    msj(faultMessage(u"Error cargando Cuentas de Depósito", event.fault));
 }
 
 void TrunelSelSucursal::backKey()

@@ -21,6 +21,8 @@ class TrunelSelSucursal final : public TrunelFormView
     Q_DISABLE_COPY_MOVE(TrunelSelSucursal)
 
 public:
+    static constexpr double formWidth = 600; // layout units
+
     explicit TrunelSelSucursal(platform::ui::ViewNavigator& navigator);
     ~TrunelSelSucursal() override;
 

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -148,19 +149,49 @@ TEST_F(ChequeRoadTest, AManagerSendsThreeChequesIntoOneDepositAndSignsOut)
     captureBothSides(capture);
     ASSERT_TRUE(sent(capture));
 
-    // Cheque B: the cheque save fails once; the retry sends the same pictures.
+    // What the bank received shows on the empty form until the next cheque is typed.
     datos = waitForScreen<TrunelDatosCheque>();
     ASSERT_NE(datos, nullptr);
     EXPECT_TRUE(datos->chbDeposito->isChecked()) << "the deposit stays open";
+    const double deposit = ParameterManager::getInstance().getParameter(QStringLiteral("nroSeqDeposito")).toNumber();
+    ASSERT_GT(deposit, 0);
+    EXPECT_TRUE(datos->lbRecibido->isVisible());
+    EXPECT_EQ(datos->lbRecibido->text(),
+        QStringLiteral("Actualización Exitosa. Depósito %1: 1 cheque, total 100,50").arg(deposit));
+    for (QLineEdit* field : {datos->txCuenta, datos->txSerial, datos->txMonto})
+        EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(datos->chbGerencia->isChecked());
+
+    // Cheque B: typed, then the back key on the capture screen: the form shows it again, and next
+    // takes it on as it was.
     const Cheque b {QStringLiteral("00000000110000000000"), QStringLiteral("00002222"), QStringLiteral("20"), 20};
+    datos->chbGerencia->setChecked(true);
     capture = typeCheque(datos, b);
     ASSERT_NE(capture, nullptr);
+    QTest::keyClick(capture, Qt::Key_Back);
+    datos = waitForScreen<TrunelDatosCheque>();
+    ASSERT_NE(datos, nullptr);
+    EXPECT_EQ(datos->txCuenta->text(), b.cuenta);
+    EXPECT_EQ(datos->txSerial->text(), b.serial);
+    EXPECT_EQ(datos->txMonto->text(), b.monto);
+    EXPECT_TRUE(datos->chbGerencia->isChecked());
+    EXPECT_FALSE(datos->lbRecibido->isVisible()) << "gone once the next cheque was typed";
+    datos->chbGerencia->setChecked(false);
+    tap(datos->btnSiguiente);
+    capture = waitForScreen<TrunelGetCheque>();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->data().get(u"cuenta").toText(), b.cuenta) << "not a no-data capture";
+    EXPECT_EQ(capture->data().get(u"monto").toNumber(), b.amount);
+    EXPECT_EQ(capture->data().get(u"ctaDeposito").toText(), ctaDeposito);
+
+    // The cheque save fails once; the retry sends the same pictures.
     captureBothSides(capture);
     gw.server().scriptFault(
         QStringLiteral("guardaCheque"), QStringLiteral("Server.Processing"), QStringLiteral("Disco lleno"));
     ASSERT_TRUE(sent(capture));
     ASSERT_EQ(shell.app->navigator().activeView(), capture);
-    EXPECT_EQ(ui(capture).lbMsj->text(), QStringLiteral("Error Guardando Cheque: Disco lleno"));
+    EXPECT_EQ(
+        ui(capture).lbMsj->text(), QStringLiteral("Error Guardando Cheque: El servidor del banco tuvo un error."));
     EXPECT_TRUE(ui(capture).btnGuardar->isVisible());
     gw.server().clearScripts();
     ASSERT_TRUE(sent(capture));
@@ -174,7 +205,8 @@ TEST_F(ChequeRoadTest, AManagerSendsThreeChequesIntoOneDepositAndSignsOut)
     captureBothSides(capture);
     ASSERT_TRUE(sent(capture));
     ASSERT_EQ(shell.app->navigator().activeView(), capture);
-    EXPECT_EQ(ui(capture).lbMsj->text(), QStringLiteral("Actualización Exitosa"));
+    EXPECT_TRUE(ui(capture).lbMsj->text().startsWith(QStringLiteral("Actualización Exitosa. Depósito ")))
+        << ui(capture).lbMsj->text().toStdString();
 
     // Sign-out with the back key: capture, cheque data, branch.
     QTest::keyClick(capture, Qt::Key_Back);

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 
@@ -88,6 +89,24 @@ TEST(GatewayExecutable, TellsTheAppHowLongAnIdleConnectionLasts)
             = await(deposito.guardaDeposito(Value(valueObjects::VODeposito::create()), Value(QString())));
         EXPECT_FALSE(created.isUndefined()) << "after a gap of " << gapMs << " ms";
     }
+}
+
+// For the demo's slow road: every call the app makes is answered, that much later.
+TEST(GatewayExecutable, HoldsTheRepliesAsLongAsAskedTo)
+{
+    GatewayProcess gateway({u"--reply-delay-ms"_s, u"400"_s});
+    ASSERT_TRUE(gateway.started()) << gateway.error().toStdString();
+    gateway.serveTheApp();
+    Deposito deposito;
+    QElapsedTimer clock;
+    clock.start();
+    const Value created = await(deposito.guardaDeposito(Value(valueObjects::VODeposito::create()), Value(QString())));
+    EXPECT_FALSE(created.isUndefined());
+    EXPECT_GE(clock.elapsed(), 400);
+
+    GatewayProcess refused({u"--reply-delay-ms"_s, u"soon"_s});
+    EXPECT_FALSE(refused.started());
+    EXPECT_TRUE(refused.error().contains(u"--reply-delay-ms"_s)) << refused.error().toStdString();
 }
 
 TEST(GatewayExecutable, StopsWithAMessageWhenAnOptionIsMissing)

@@ -42,6 +42,8 @@ struct CaptureControls
         , btnGuardar(named<platform::ui::Button>(screen, "btnGuardar"))
         , lbCheque(named<QLabel>(screen, "lbCheque"))
         , lbMsj(named<QLabel>(screen, "lbMsj"))
+        , lbPaso(named<QLabel>(screen, "lbPaso"))
+        , lbResumen(named<QLabel>(screen, "lbResumen"))
         , biProceso(named<platform::ui::BusyIndicator>(screen, "biProceso"))
     { }
 
@@ -62,6 +64,8 @@ struct CaptureControls
     platform::ui::Button* btnGuardar;
     QLabel* lbCheque;
     QLabel* lbMsj;
+    QLabel* lbPaso;
+    QLabel* lbResumen;
     platform::ui::BusyIndicator* biProceso;
 };
 

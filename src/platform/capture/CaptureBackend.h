@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include "platform/device/CaptureMode.h"
 
@@ -26,6 +27,9 @@ public:
     virtual void applyMode(device::CaptureMode mode) = 0;
     // Frames go to the sink from now on; nullptr stops the camera.
     virtual void applySink(QVideoSink* sink) = 0;
+    // Called on the GUI thread whenever the camera fails (busy, access denied, unplugged), with the
+    // system's description; it delivers no more frames then.
+    virtual void setErrorHandler(std::function<void(const QString& detail)> handler) = 0;
 };
 
 // A video sink and the latest frame it was given.
@@ -65,7 +69,7 @@ protected:
 };
 
 // Raised whenever these interfaces change, so that a module built for others is refused.
-inline constexpr int backendVersion = 1;
+inline constexpr int backendVersion = 2;
 
 // The module's one exported function, extern "C": its backend, or nullptr when the version asked
 // for is not the one it was built for.

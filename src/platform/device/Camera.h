@@ -43,6 +43,11 @@ public:
     void attach(QVideoSink* sink);
     [[nodiscard]] QVideoSink* sink() const;
 
+signals:
+    // The camera stopped working (busy, access denied, unplugged): no more frames come. The detail is
+    // the system's own words, for the log.
+    void failed(const QString& detail);
+
 protected:
     Camera() = default;
     virtual void applyMode(CaptureMode mode) = 0;

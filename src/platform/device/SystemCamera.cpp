@@ -18,7 +18,10 @@ std::unique_ptr<SystemCamera> SystemCamera::openDefault()
 
 SystemCamera::SystemCamera(std::unique_ptr<capture::CameraDriver> driver)
     : m_driver(std::move(driver))
-{ }
+{
+    // The driver lives no longer than this camera, so the handler never outlives it.
+    m_driver->setErrorHandler([this](const QString& detail) { emit failed(detail); });
+}
 
 SystemCamera::~SystemCamera() = default;
 

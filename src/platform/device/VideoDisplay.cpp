@@ -16,6 +16,7 @@ VideoDisplay::VideoDisplay(QWidget* parent)
         m_frames = backend->newFrameSink([this] {
             m_shown = {};
             update();
+            emit frameArrived();
         });
     }
 }

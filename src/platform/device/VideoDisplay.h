@@ -39,6 +39,10 @@ public:
     // None without the capture module.
     [[nodiscard]] QVideoSink* videoSink();
 
+signals:
+    // A frame came from the camera.
+    void frameArrived();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

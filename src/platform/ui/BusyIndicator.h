@@ -18,6 +18,7 @@ public:
     explicit BusyIndicator(QWidget* parent = nullptr);
 
     void setColor(QColor color);
+    [[nodiscard]] QColor color() const { return m_color; }
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:

@@ -41,6 +41,13 @@ void SpinnerList::setDataProvider(std::shared_ptr<model::ObservableList> items, 
     rebuild();
 }
 
+void SpinnerList::setRowHeight(int pixels)
+{
+    m_rowHeight = pixels;
+    for (int i = 0; i < count(); ++i)
+        item(i)->setSizeHint(pixels > 0 ? QSize(0, pixels) : QSize());
+}
+
 void SpinnerList::setSelectedIndex(int index)
 {
     if (index >= 0 && index < count())
@@ -61,8 +68,11 @@ void SpinnerList::rebuild()
     const QSignalBlocker blocker(this);
     clear();
     if (m_items) {
-        for (const model::Value& item : m_items->items())
-            addItem(m_label ? m_label(item) : item.describe());
+        for (const model::Value& item : m_items->items()) {
+            auto* row = new QListWidgetItem(m_label ? m_label(item) : item.describe(), this);
+            if (m_rowHeight > 0)
+                row->setSizeHint(QSize(0, m_rowHeight));
+        }
     }
     m_lastRow = keep;
     keepSelection();

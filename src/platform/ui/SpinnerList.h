@@ -35,6 +35,10 @@ public:
     // Undefined while the list is empty.
     [[nodiscard]] model::Value selectedItem() const;
 
+    // Every row this many pixels high at least, so that a finger can pick it; 0 leaves the style's.
+    void setRowHeight(int pixels);
+    [[nodiscard]] int rowHeight() const { return m_rowHeight; }
+
 signals:
     void selectedIndexChanged(int index);
 
@@ -46,6 +50,7 @@ private:
     model::Listeners<model::CollectionChangeEvent>::Id m_subscription = 0;
     LabelFunction m_label;
     int m_lastRow = -1;
+    int m_rowHeight = 0;
 };
 
 } // namespace platform::ui

@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "Logging.h"
+#include "platform/format/DecimalCommaFormat.h"
 #include "platform/ui/NavigatorApplication.h"
+#include "services/FaultMessages.h"
 #include "services/ParameterManager.h"
 #include "services/session/UserSession.h"
 #include "valueObjects/VOCheques.h"
@@ -138,28 +140,44 @@ OpenDeposit::Counters OpenDeposit::counters() const
 void OpenDeposit::startNew()
 {
     ++m_deposit;
+    m_receipt.reset();
+    m_draft.reset();
     ParameterManager& p = ParameterManager::getInstance();
     p.setParameter(kNro, 0);
     p.setParameter(kCant, 1);
     p.setParameter(kTot, 0);
 }
 
-void OpenDeposit::store(const Counters& c)
+bool OpenDeposit::store(const Counters& c)
 {
     if (m_send->deposit != m_deposit)
-        return; // a new deposit was started meanwhile: this send no longer speaks for the open one
+        return false; // a new deposit was started meanwhile: this send no longer speaks for the open one
     ParameterManager& p = ParameterManager::getInstance();
     p.setParameter(kNro, c.nroSeqDeposito);
     p.setParameter(kCant, c.cantCheques);
     p.setParameter(kTot, c.totMonto);
+    return true;
 }
 
-void OpenDeposit::count(double monto)
+bool OpenDeposit::count(double monto)
 {
     Counters c = counters();
     c.cantCheques += 1;
     c.totMonto = toCents(c.totMonto + monto);
-    store(c);
+    if (!store(c))
+        return false;
+    m_receipt = Receipt {c.nroSeqDeposito, c.cantCheques - 1, c.totMonto};
+    return true;
+}
+
+QString OpenDeposit::recibido(const Receipt& receipt)
+{
+    const auto cheques = static_cast<qint64>(receipt.cheques);
+    return QStringLiteral("Actualización Exitosa. Depósito %1: %2 %3, total %4")
+        .arg(digits(receipt.nroSeqDeposito))
+        .arg(cheques)
+        .arg(cheques == 1 ? QStringLiteral("cheque") : QStringLiteral("cheques"),
+            platform::format::DecimalCommaFormat::format(receipt.totMonto));
 }
 
 QString OpenDeposit::matrizCarga(const QDateTime& at, const QString& coEmprsa, const QString& coSucurs)
@@ -334,19 +352,24 @@ void OpenDeposit::faultListener(const platform::remoting::FaultEvent& event)
     const QString operation = event.token ? event.token->operationName() : QString();
     qCWarning(lcSend).noquote() << operation << "failed:" << faultForLog(event.fault);
     if (operation == u"validaCheque") {
-        finish(Outcome::Failed, falloVerificar);
+        finish(Outcome::Failed, faultMessage(falloVerificarPorque, event.fault));
         return;
     }
-    if (operation == u"guardaCheque" && event.fault.mayHaveArrived && !m_send->key.isEmpty())
-        m_unclear = Unclear {m_send->key, counters().nroSeqDeposito};
     const QString& prefix = operation == u"guardaDeposito" ? falloInsertar
         : operation == u"actualizaEncabezado"              ? falloActualizar
                                                            : falloCheque;
-    finish(Outcome::Failed, prefix + event.fault.faultString);
+    QString message = faultMessage(prefix, event.fault);
+    if (operation == u"guardaCheque" && event.fault.mayHaveArrived && !m_send->key.isEmpty()) {
+        m_unclear = Unclear {m_send->key, counters().nroSeqDeposito};
+        message += verificaAntes;
+    }
+    finish(Outcome::Failed, message);
 }
 
 void OpenDeposit::finish(Outcome outcome, const QString& message)
 {
     m_send.reset();
+    if (outcome == Outcome::Saved || outcome == Outcome::AlreadyOnFile)
+        m_draft.reset(); // the next cheque starts from an empty form
     emit finished(outcome, message);
 }

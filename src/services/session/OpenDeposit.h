@@ -58,6 +58,26 @@ public:
         std::optional<QByteArray> back;
     };
 
+    // The cheque being typed, as the cheque-data screen shows it. It is kept here while its capture screen
+    // is open, so that coming back from there without a saved cheque shows it again.
+    struct Draft
+    {
+        QString cuenta;
+        QString serial;
+        QString monto; // as the field shows it
+        QString dna;
+        bool gerencia = false;
+        QString ctaDeposito; // the deposit account chosen
+    };
+
+    // What the bank holds of the deposit once a cheque was saved in it.
+    struct Receipt
+    {
+        double nroSeqDeposito = 0;
+        double cheques = 0;
+        double totMonto = 0;
+    };
+
     enum class Outcome {
         Saved, // the gateway stored the cheque
         AlreadyOnFile, // a cheque whose earlier send was unclear was found on file, and counted once
@@ -72,8 +92,16 @@ public:
     static inline const QString sinNumero = QStringLiteral("la respuesta no trae el número del depósito");
     static inline const QString falloVerificar
         = QStringLiteral("No se pudo verificar el cheque en la Base de Datos. Intente de nuevo.");
+    static inline const QString falloVerificarPorque
+        = QStringLiteral("No se pudo verificar el cheque en la Base de Datos");
+    // After a cheque call that may have reached the bank: the retry is safe, and the user is told why.
+    static inline const QString verificaAntes
+        = QStringLiteral(" Al reintentar, primero se verifica si el banco ya tiene el cheque.");
     static inline const QString yaEnElBanco
         = QStringLiteral("El banco ya tiene este cheque; se contó una sola vez. Serial: ");
+
+    // What the user is told the bank holds: "Actualización Exitosa. Depósito 41: 2 cheques, total 120,50".
+    [[nodiscard]] static QString recibido(const Receipt& receipt);
 
     // The application's open deposit, made on first use (the application owns it).
     static OpenDeposit& of(platform::ui::NavigatorApplication& application);
@@ -91,6 +119,12 @@ public:
 
     // What the screen the user comes back to should tell: set when a cheque was found on file.
     [[nodiscard]] std::optional<QString> takeNotice() { return std::exchange(m_notice, std::nullopt); }
+    // The deposit as the bank holds it after the last saved cheque; none once taken, or after a new deposit.
+    [[nodiscard]] std::optional<Receipt> takeReceipt() { return std::exchange(m_receipt, std::nullopt); }
+
+    // The cheque handed to the capture screen; dropped by a saved cheque and by a new deposit.
+    void keepDraft(Draft draft) { m_draft = std::move(draft); }
+    [[nodiscard]] std::optional<Draft> takeDraft() { return std::exchange(m_draft, std::nullopt); }
 
     // The load identifier of a deposit header sent at a moment: the local date and time to the
     // millisecond, then the last four characters of the company and of the branch code, each padded
@@ -127,8 +161,9 @@ private:
     void validaChequeResult_resultHandler(const platform::remoting::ResultEvent& event);
     // The deposit number of a header reply with code 0; otherwise the send fails with the words given.
     std::optional<double> acceptedDeposit(const platform::model::Value& reply, const QString& fallo);
-    void store(const Counters& counters);
-    void count(double monto);
+    // Both false, writing nothing, once a new deposit was started after the send began.
+    bool store(const Counters& counters);
+    bool count(double monto);
     void finish(Outcome outcome, const QString& message = {});
 
     UserSession& m_session;
@@ -137,5 +172,7 @@ private:
     std::unique_ptr<Send> m_send;
     std::optional<Unclear> m_unclear;
     std::optional<QString> m_notice;
+    std::optional<Receipt> m_receipt;
+    std::optional<Draft> m_draft;
     quint64 m_deposit = 0; // counts the calls of startNew, so that a send started before one writes nothing after it
 };

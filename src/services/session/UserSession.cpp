@@ -1,12 +1,9 @@
 #include "services/session/UserSession.h"
 
-#include <QLabel>
-
 #include "Logging.h"
-#include "comp/CustomPopComponent.h"
 #include "platform/ui/ApplicationServices.h"
 #include "platform/ui/NavigatorApplication.h"
-#include "platform/ui/View.h"
+#include "services/FaultMessages.h"
 #include "services/mylogin/MyLogin.h"
 
 using platform::model::Value;
@@ -121,7 +118,7 @@ void UserSession::signOut(const QString& text)
         // each press tries the sign-out again.
         connect(&m_application.services(), &platform::ui::ApplicationServices::keyDown, this, &UserSession::keyDown);
     }
-    showOnScreen(text);
+    emit signingOut(text);
     if (!m_signOutInFlight)
         logoutUser(m_datosUsuario.get(u"usuario"));
 }
@@ -130,19 +127,6 @@ void UserSession::keyDown(const platform::ui::KeyDownEvent& event)
 {
     if (event.isBack())
         signOut(backKeyText);
-}
-
-void UserSession::showOnScreen(const QString& text)
-{
-    platform::ui::View* shown = m_application.navigator().activeView();
-    if (!shown)
-        return;
-    if (auto* infoL = shown->findChild<QLabel*>(QStringLiteral("infoL"))) {
-        infoL->setText(text);
-        infoL->setVisible(true);
-    }
-    if (auto* alerta = shown->findChild<CustomPopComponent*>())
-        alerta->showMessage(*shown, text);
 }
 
 void UserSession::logoutUser(const Value& usuario)
@@ -165,6 +149,7 @@ void UserSession::logoutUserResult_faultHandler(const platform::remoting::FaultE
 {
     m_signOutInFlight = false;
     qCWarning(lcSession).noquote() << "the sign-out failed; the app stays open:" << faultForLog(event.fault);
+    emit signOutFailed(faultMessage(falloSalida, event.fault));
 }
 
 void UserSession::salir()

@@ -71,12 +71,19 @@ public:
     platform::remoting::CallResponder logoutUserResult; // the sign-out
     platform::remoting::CallResponder closeSignInResult; // the close of a sign-in the app did not go on with
 
+    static inline const QString falloSalida = QStringLiteral("No se pudo cerrar la sesión"); // then why
+
+signals:
+    // For the screen shown: a sign-out is on its way with this text (each back key or idle stretch
+    // that tries again says so again); the sign-out failed, and the app stays open.
+    void signingOut(const QString& text);
+    void signOutFailed(const QString& message);
+
 private:
     explicit UserSession(platform::ui::NavigatorApplication& application);
 
     void userIdle(const platform::ui::IdleEvent& event);
     void keyDown(const platform::ui::KeyDownEvent& event);
-    void showOnScreen(const QString& text);
     void logoutUser(const platform::model::Value& usuario);
     void logoutUserResult_resultHandler();
     void logoutUserResult_faultHandler(const platform::remoting::FaultEvent& event);

@@ -10,6 +10,7 @@
 #include "platform/ui/SkinnableContainer.h"
 #include "platform/ui/View.h"
 #include "skins/Assets.h"
+#include "skins/BrandColours.h"
 #include "skins/SkinButtonCortar.h"
 #include "skins/SkinButtonDeshacer.h"
 #include "skins/SkinButtonEnfocar.h"
@@ -54,29 +55,51 @@ void CaptureForm::setupUi(View& screen)
     font.setPixelSize(screen.units().toPixels(24));
     font.setBold(true);
 
-    // The form: the capture area, the crop's outline, the cropped picture, the send.
-    grupo = group(content, u"grupo", {0, 0, 906, 490});
+    // The form: the capture area, then the side and the hint of the next step, then the status line.
+    // After both sides the capture area holds the cheque being sent and the send button, the busy
+    // indicator beside it.
+    grupo = group(content, u"grupo", {0, 0, 906, 488});
     imageHolder = group(grupo, u"imageHolder", {0, 0, 900, 400});
     imageView = group(grupo, u"imageView", {});
     imageCrop = group(grupo, u"imageCrop", {});
     imageCrop->setAttribute(Qt::WA_TransparentForMouseEvents); // a tap goes to the picture under the outline
-    btnGuardar = place(new Button(grupo), u"btnGuardar", {408, 150, 104, 104});
+    QFont summary = font;
+    summary.setBold(false);
+    summary.setPixelSize(screen.units().toPixels(26));
+    lbResumen = place(new QLabel(grupo), u"lbResumen", {0, 40, 900, 180});
+    lbResumen->setTextFormat(Qt::PlainText);
+    lbResumen->setAlignment(Qt::AlignCenter);
+    lbResumen->setFont(summary);
+    brand::setTextColour(lbResumen, brand::navy);
+    btnGuardar = place(new Button(grupo), u"btnGuardar", {330, 240, 240, 96});
     btnGuardar->setSkinClass<SkinButtonEnviar>();
     const double busy = platform::ui::BusyIndicator::unitSize;
-    biProceso = place(new platform::ui::BusyIndicator(grupo), u"biProceso", {420, 160, busy, busy});
-    lbCheque = place(new QLabel(QStringLiteral("FRENTE"), grupo), u"lbCheque", {0, 410, 300, 36});
+    biProceso = place(new platform::ui::BusyIndicator(grupo), u"biProceso", {590, 248, busy, busy});
+    biProceso->setColor(brand::ocean);
+    lbCheque = place(new QLabel(QStringLiteral("FRENTE"), grupo), u"lbCheque", {0, 404, 150, 40});
     lbCheque->setFont(font);
-    imgOvrana = place(new platform::ui::Image(Assets::path(u"Logo_Ovrana"), grupo), u"imgOvrana", {453, 406, 200, 50});
-    lbMsj = place(new QLabel(grupo), u"lbMsj", {0, 450, 900, 40});
-    lbMsj->setTextFormat(Qt::PlainText); // it shows server text
-    lbMsj->setWordWrap(true);
+    brand::setTextColour(lbCheque, brand::navy);
     QFont small = font;
     small.setBold(false);
+    small.setPixelSize(screen.units().toPixels(20));
+    lbPaso = place(new QLabel(grupo), u"lbPaso", {150, 404, 756, 40});
+    lbPaso->setTextFormat(Qt::PlainText);
+    lbPaso->setWordWrap(true);
+    QFont hint = small;
+    hint.setBold(true);
+    lbPaso->setFont(hint);
+    brand::setTextColour(lbPaso, brand::navy);
+    lbMsj = place(new QLabel(grupo), u"lbMsj", {0, 446, 680, 42});
+    lbMsj->setTextFormat(Qt::PlainText); // it shows server text
+    lbMsj->setWordWrap(true);
     small.setPixelSize(screen.units().toPixels(18));
     lbMsj->setFont(small);
+    brand::setTextColour(lbMsj, brand::navy);
+    imgOvrana
+        = place(new platform::ui::Image(Assets::path(u"Logo_Ovrana_Panel"), grupo), u"imgOvrana", {706, 446, 200, 42});
 
     // The camera, take, accept and redo buttons, and the nudges that move the crop's edges inward.
-    c1 = group(content, u"c1", {908, 0, 106, 490});
+    c1 = group(content, u"c1", {908, 0, 106, 588});
     const auto button = [&](const char16_t* name, double y, auto skin) {
         auto* b = place(new Button(c1), name, {1, y, 104, 104});
         b->setSkin(std::move(skin));
@@ -87,22 +110,31 @@ void CaptureForm::setupUi(View& screen)
     imgTomar = button(u"imgTomar", 110, std::make_unique<SkinButtonTomar>());
     imgCortar = button(u"imgCortar", 220, std::make_unique<SkinButtonCortar>());
     imgVolver = button(u"imgVolver", 330, std::make_unique<SkinButtonDeshacer>());
-    place(new platform::ui::Image(Assets::path(u"LogoMovil160"), c1), u"imgLogoBanco", {0, 450, 106, 40});
-    c3 = group(content, u"c3", {0, 496, 906, 80});
-    const auto nudge = [&](const char16_t* name, const char16_t* arrow, double x) {
-        auto* b = place(new Button(c3), name, {x, 4, 120, 64});
-        b->setText(QString::fromUtf16(arrow));
-        b->setFont(font);
+    place(new platform::ui::Image(Assets::path(u"LogoMovil160"), c1), u"imgLogoBanco", {0, 548, 106, 40});
+    // Each nudge names the edge it moves and the way it goes; held down it repeats. The row's right
+    // end is left free for another trimming control.
+    c3 = group(content, u"c3", {0, 492, 906, 96});
+    QFont nudgeFont = font;
+    nudgeFont.setPixelSize(screen.units().toPixels(20));
+    const auto nudge = [&](const char16_t* name, const char16_t* caption, const char16_t* description, double x) {
+        auto* b = place(new Button(c3), name, {x, 0, 170, 96});
+        b->setText(QString::fromUtf16(caption));
+        b->setToolTip(QString::fromUtf16(description));
+        b->setAccessibleName(QString::fromUtf16(description));
+        b->setFont(nudgeFont);
         b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+        b->setAutoRepeatDelay(nudgeRepeatDelayMs);
+        b->setAutoRepeatInterval(nudgeRepeatIntervalMs);
         return b;
     };
-    btn_X1 = nudge(u"btn_X1", u"\u2192", 0); // the left edge moves right
-    btn_X2 = nudge(u"btn_X2", u"\u2190", 130);
-    btn_Y1 = nudge(u"btn_Y1", u"\u2193", 260);
-    btn_Y2 = nudge(u"btn_Y2", u"\u2191", 390);
+    btn_X1 = nudge(u"btn_X1", u"Izquierdo \u2192", u"Mueve el borde izquierdo hacia la derecha", 0);
+    btn_X2 = nudge(u"btn_X2", u"\u2190 Derecho", u"Mueve el borde derecho hacia la izquierda", 180);
+    btn_Y1 = nudge(u"btn_Y1", u"Superior \u2193", u"Mueve el borde superior hacia abajo", 360);
+    btn_Y2 = nudge(u"btn_Y2", u"Inferior \u2191", u"Mueve el borde inferior hacia arriba", 540);
     // Taking needs a live view and accepting a taken picture: both wait for their step.
-    for (QWidget* w : std::initializer_list<QWidget*> {
-             imageCrop, btnGuardar, biProceso, lbMsj, imgTomar, imgCortar, imgVolver, btn_X1, btn_X2, btn_Y1, btn_Y2})
+    for (QWidget* w : std::initializer_list<QWidget*> {imageCrop, btnGuardar, biProceso, lbMsj, lbResumen, imgTomar,
+             imgCortar, imgVolver, btn_X1, btn_X2, btn_Y1, btn_Y2})
         w->hide();
 
     imgPrevia = group(&screen, u"imgPrevia", {});

@@ -14,10 +14,15 @@ class View;
 
 // The controls of the capture screen as its layout places them, in layout units, each with its name
 // as its object name: the form with the capture area, the crop's outline and the cropped picture, the
-// send button, busy indicator and status line; the column of camera buttons (c1); the nudges (c3);
-// and the preview. Built once by setupUi, the way a Designer form is; the screen does the rest.
+// side, the hint of the next step and the status line, the cheque being sent with the send button and
+// busy indicator; the column of camera buttons (c1); the row of nudges (c3); and the preview. Built once by setupUi,
+// the way a Designer form is; the screen does the rest.
 struct CaptureForm
 {
+    // A held nudge repeats after this long, this often.
+    static constexpr int nudgeRepeatDelayMs = 350;
+    static constexpr int nudgeRepeatIntervalMs = 60;
+
     void setupUi(platform::ui::View& screen);
 
     CustomPopComponent* alerta = nullptr;
@@ -39,7 +44,9 @@ struct CaptureForm
     platform::ui::Button* btn_Y2 = nullptr;
     platform::ui::Button* btnGuardar = nullptr;
     QLabel* lbCheque = nullptr;
+    QLabel* lbPaso = nullptr; // the next step
     QLabel* lbMsj = nullptr;
+    QLabel* lbResumen = nullptr; // the cheque being sent
     platform::ui::BusyIndicator* biProceso = nullptr;
     platform::ui::Image* imgOvrana = nullptr;
 };

@@ -195,7 +195,8 @@ TEST_F(BranchScreenTest, AFaultOfTheAccountQueryShowsItsMessageAndTheScreenStays
     gateway.server().scriptFault(u"getCuentaDepositoBancoEmpresa"_s, u"Server.Error"_s, u"SQL roto"_s);
     auto* screen = showBranches(userData(u"M"_s, demoBranches()));
     pressNext(*screen);
-    EXPECT_EQ(screen->alerta->texto->text(), u"Error cargando Cuentas de Depósito"_s);
+    EXPECT_EQ(
+        screen->alerta->texto->text(), u"Error cargando Cuentas de Depósito. El servidor del banco tuvo un error."_s);
     EXPECT_EQ(screen->infoL->text(), QString());
     EXPECT_EQ(active<TrunelSelSucursal>(), screen);
 }
@@ -206,6 +207,8 @@ struct BadReplyCase
     Value reply;
     const char16_t* message;
 };
+
+const char16_t* const kUnreadable = u"Error cargando Cuentas de Depósito. No se pudo leer la respuesta del banco.";
 
 class BadReplyTest : public DepositScreenFixture, public ::testing::WithParamInterface<BadReplyCase>
 { };
@@ -231,9 +234,8 @@ TEST_P(BadReplyTest, ShowsAMessageAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(Cases, BadReplyTest,
     ::testing::Values(BadReplyCase {"null", Value::null(), u"No tiene Cuenta de Depósito Asociada a la sucursal"},
         BadReplyCase {"empty_list", Value::list({}), u"No tiene Cuenta de Depósito Asociada a la sucursal"},
-        BadReplyCase {"a_number", Value(42), u"Error cargando Cuentas de Depósito"},
-        BadReplyCase {"a_text", Value(u"cuentas"_s), u"Error cargando Cuentas de Depósito"},
-        BadReplyCase {"a_list_of_texts", Value::list({Value(u"0457"_s)}), u"Error cargando Cuentas de Depósito"}),
+        BadReplyCase {"a_number", Value(42), kUnreadable}, BadReplyCase {"a_text", Value(u"cuentas"_s), kUnreadable},
+        BadReplyCase {"a_list_of_texts", Value::list({Value(u"0457"_s)}), kUnreadable}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A second back key while the sign-out is on its way adds no second call.
@@ -353,6 +355,7 @@ TEST_P(IdleTest, SignsOutOnceWhenAStretchReachesTheLimit)
 {
     const IdleCase c = GetParam();
     push<TrunelSelSucursal>(userData(u"M"_s, demoBranches()));
+    shell->stepFrames(3); // placed
     int signOuts = 0;
     platform::remoting::AsyncTokenPtr last;
     for (int count : c.counts) {
@@ -379,6 +382,7 @@ TEST_F(BranchScreenTest, IdleTicksCountedByTheApplicationSignOutAtTheLimitWithTh
 {
     const Value datos = userData(u"M"_s, demoBranches());
     auto* screen = push<TrunelSelSucursal>(datos);
+    shell->stepFrames(3); // placed
     for (int i = 1; i < UserSession::idleLimit; ++i)
         shell->services.tickIdle();
     EXPECT_FALSE(screen->infoL->isVisible());
@@ -413,6 +417,7 @@ TEST_F(BranchScreenTest, NoScreenLeftStaysAliveAfterTwentyRoundTrips)
     push<TrunelSelSucursal>(datos);
     std::vector<QPointer<platform::ui::View>> seen;
     for (int i = 0; i < 20; ++i) {
+        shell->stepFrames(3); // placed
         auto* screen = active<TrunelSelSucursal>();
         ASSERT_NE(screen, nullptr);
         seen.emplace_back(screen);

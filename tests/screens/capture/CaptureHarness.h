@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -119,22 +120,28 @@ inline platform::device::Camera* camera(const TrunelGetCheque* s)
 // frames are also sent by hand.
 struct CaptureHarness
 {
+    using CameraFactory = std::function<std::unique_ptr<platform::device::Camera>()>;
+
     explicit CaptureHarness(bool withCamera = true)
-        : services(options(withCamera, this))
+        : CaptureHarness(withCamera ? CameraFactory {} : CameraFactory {[] { return nullptr; }})
+    { }
+    // The installation's camera is what the factory makes; without one, a synthetic camera.
+    explicit CaptureHarness(CameraFactory makeCamera)
+        : services(options(std::move(makeCamera), this))
         , stage(services.device())
     {
         app = stage.setApplication(std::make_unique<Trunel>(services));
         stage.show();
     }
 
-    static platform::ui::ApplicationServices::Options options(bool withCamera, CaptureHarness* self)
+    static platform::ui::ApplicationServices::Options options(CameraFactory makeCamera, CaptureHarness* self)
     {
         auto o = platform::ui::ApplicationServices::Options::manual();
         standInNetwork(o.devices);
-        o.devices.camera = [withCamera, self]() -> std::unique_ptr<platform::device::Camera> {
+        o.devices.camera = [makeCamera = std::move(makeCamera), self]() -> std::unique_ptr<platform::device::Camera> {
             ++self->camerasLookedUp;
-            if (!withCamera)
-                return nullptr;
+            if (makeCamera)
+                return makeCamera();
             auto c = std::make_unique<platform::device::SyntheticCamera>();
             self->camera = c.get();
             return c;

@@ -359,7 +359,10 @@ TEST_F(SendOrderTest, ARefusedHeaderThenADroppedChequeCallAreShownAndTheChequeIs
     pressBackMidSend(a);
     ASSERT_TRUE(sendEnds());
     EXPECT_EQ(relay.cuts(), 1);
-    EXPECT_TRUE(ui(a).lbMsj->text().startsWith(OpenDeposit::falloCheque)) << ui(a).lbMsj->text().toStdString();
+    EXPECT_EQ(ui(a).lbMsj->text(),
+        OpenDeposit::falloCheque + u"Se perdió la conexión con el banco. Es posible que el banco la haya recibido."
+            + OpenDeposit::verificaAntes)
+        << ui(a).lbMsj->text().toStdString();
     EXPECT_EQ(ui(a).alerta->texto->text(), ui(a).lbMsj->text());
     EXPECT_TRUE(ui(a).btnGuardar->isVisible());
     EXPECT_EQ(a->pictures().front(), front);
@@ -402,7 +405,10 @@ TEST_P(TimedOutChequeTest, TheRetryAsksFirstAndTheChequeIsStoredOnce)
     CaptureHarness::tap(ui(a).btnGuardar);
     ASSERT_TRUE(sendEnds());
     channel->setCallDeadline(deadline);
-    EXPECT_TRUE(ui(a).lbMsj->text().startsWith(OpenDeposit::falloCheque)) << ui(a).lbMsj->text().toStdString();
+    EXPECT_EQ(ui(a).lbMsj->text(),
+        OpenDeposit::falloCheque + u"El banco no respondió a tiempo. Es posible que el banco la haya recibido."
+            + OpenDeposit::verificaAntes)
+        << ui(a).lbMsj->text().toStdString();
     const double n = stored().nro;
     ASSERT_GT(n, 0);
     EXPECT_EQ(stored(), (Stored {n, 1, 0}));

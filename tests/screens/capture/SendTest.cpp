@@ -244,7 +244,9 @@ TEST_F(SendTest, TheNoDataCaptureStaysOpenAndItsNextSendUpdatesTheSameDeposit)
     const double deposit = stored().nro;
     EXPECT_GT(deposit, 0);
     EXPECT_EQ(stored(), (Stored {deposit, 2, 0}));
-    EXPECT_EQ(ui(s).lbMsj->text(), QStringLiteral("Actualización Exitosa"));
+    EXPECT_EQ(
+        ui(s).lbMsj->text(), QStringLiteral("Actualización Exitosa. Depósito %1: 1 cheque, total 0,00").arg(deposit))
+        << "what the bank holds";
     EXPECT_EQ(ui(s).lbCheque->text(), QStringLiteral("FRENTE"));
     EXPECT_TRUE(s->capturingFront());
     EXPECT_TRUE(ui(s).imgEnfocar->isVisible());
@@ -261,7 +263,8 @@ TEST_F(SendTest, TheNoDataCaptureStaysOpenAndItsNextSendUpdatesTheSameDeposit)
     EXPECT_EQ(header->nu_seq_depost(), deposit);
     EXPECT_EQ(header->ca_chequs(), 2);
     EXPECT_EQ(header->mo_chequs(), 0);
-    EXPECT_EQ(ui(s).lbMsj->text(), QStringLiteral("Actualización Exitosa"));
+    EXPECT_EQ(
+        ui(s).lbMsj->text(), QStringLiteral("Actualización Exitosa. Depósito %1: 2 cheques, total 0,00").arg(deposit));
     EXPECT_EQ(stored(), (Stored {deposit, 3, 0}));
     EXPECT_EQ(ui(s).grupo->findChildren<platform::device::VideoDisplay*>().size(), 1) << "one live view at a time";
 }
@@ -350,20 +353,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SendFailureTest,
     ::testing::Values(FailureCase {"create_refused", "guardaDeposito", FailureCase::Code, false,
                           u"No pudo insertar Depósito. Error: Cuenta bloqueada"},
         FailureCase {"create_fault", "guardaDeposito", FailureCase::Fault, false,
-            u"No pudo insertar Depósito. Error: Base de datos no disponible"},
+            u"No pudo insertar Depósito. Error: El servidor del banco tuvo un error."},
         FailureCase {"create_without_number", "guardaDeposito", FailureCase::NoNumber, false,
             u"No pudo insertar Depósito. Error: la respuesta no trae el número del depósito"},
         FailureCase {"create_number_as_digits", "guardaDeposito", FailureCase::TextNumber, false, u""},
         FailureCase {"update_refused", "actualizaEncabezado", FailureCase::Code, true,
             u"No pudo actualizar Depósito. Error: Cuenta bloqueada"},
         FailureCase {"update_fault", "actualizaEncabezado", FailureCase::Fault, true,
-            u"No pudo actualizar Depósito. Error: Base de datos no disponible"},
+            u"No pudo actualizar Depósito. Error: El servidor del banco tuvo un error."},
         FailureCase {"update_without_number", "actualizaEncabezado", FailureCase::NoNumber, true,
             u"No pudo actualizar Depósito. Error: la respuesta no trae el número del depósito"},
         FailureCase {
             "cheque_refused", "guardaCheque", FailureCase::Code, false, u"Error Guardando Cheque: Cuenta bloqueada"},
         FailureCase {"cheque_fault", "guardaCheque", FailureCase::Fault, true,
-            u"Error Guardando Cheque: Base de datos no disponible"}),
+            u"Error Guardando Cheque: El servidor del banco tuvo un error."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SendTest, ARefusedCreateShowsBothTheStatusLineAndThePopUp)

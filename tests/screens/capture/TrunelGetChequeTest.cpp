@@ -91,6 +91,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimTest,
         TrimCase {"4_wide_crop_stops_at_2", 66, 21, {"btn_X1", "btn_X1"}, 33, 35, 10, 11, 2, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A nudge held down repeats its one step: the trim of a wide margin takes one press, not dozens.
+TEST(CaptureScreenTest, ANudgeHeldDownRepeatsItsStep)
+{
+    CaptureHarness h;
+    TrunelGetCheque* s = h.push();
+    h.startCamera();
+    h.take();
+    QWidget* nudge = ui(s).btn_X1;
+    EXPECT_TRUE(nudge->toolTip().contains(u"izquierdo")) << "it says which edge it moves";
+    QTest::mousePress(nudge, Qt::LeftButton, {}, nudge->rect().center());
+    QTest::qWait(CaptureForm::nudgeRepeatDelayMs + 6 * CaptureForm::nudgeRepeatIntervalMs);
+    QTest::mouseRelease(nudge, Qt::LeftButton, {}, nudge->rect().center());
+    EXPECT_GT(s->cropState().x1, 31 + 2 * 2) << "more than one step for one press";
+    EXPECT_EQ((s->cropState().x1 - 31) % 2, 0) << "each step the one of a tap";
+}
+
 TEST(CaptureScreenTest, ACameraStartAfterNudgesRestoresTheEdgesAndKeepsTheSide)
 {
     CaptureHarness h;
@@ -142,8 +158,15 @@ TEST(CaptureScreenTest, AcceptingTheFrontTurnsToTheBackAndAcceptingTheBackLeaves
     EXPECT_TRUE(ui(s).imgEnfocar->isVisible());
     EXPECT_FALSE(ui(s).imgTomar->isVisible()) << "no take without a live view";
     EXPECT_FALSE(ui(s).btnGuardar->isVisible());
+    EXPECT_EQ(ui(s).lbPaso->text(), captureHint(CaptureStep::Start, true));
 
-    h.captureSide();
+    h.startCamera();
+    EXPECT_EQ(ui(s).lbPaso->text(), captureHint(CaptureStep::Framing, true));
+    h.take();
+    EXPECT_EQ(ui(s).lbPaso->text(), captureHint(CaptureStep::Trimming, true));
+    h.accept();
+    EXPECT_EQ(ui(s).lbPaso->text(), captureHint(CaptureStep::Framing, false));
+    EXPECT_TRUE(ui(s).lbPaso->text().contains(u"DORSO"));
     EXPECT_EQ(ui(s).lbCheque->text(), QStringLiteral("DORSO"));
     EXPECT_FALSE(s->capturingFront());
     EXPECT_TRUE(ui(s).imgTomar->isVisible());
@@ -154,9 +177,13 @@ TEST(CaptureScreenTest, AcceptingTheFrontTurnsToTheBackAndAcceptingTheBackLeaves
 
     h.camera->deliverFrame();
     h.take();
+    EXPECT_EQ(ui(s).lbPaso->text(), captureHint(CaptureStep::Trimming, false));
     h.accept();
+    EXPECT_EQ(ui(s).lbPaso->text(), captureHint(CaptureStep::Ready, false));
     EXPECT_EQ(ui(s).lbCheque->text(), QStringLiteral(""));
     EXPECT_TRUE(ui(s).btnGuardar->isVisible());
+    EXPECT_TRUE(ui(s).btnGuardar->isEnabled());
+    EXPECT_TRUE(ui(s).lbResumen->isVisible()) << "the cheque being sent";
     for (QWidget* w :
         std::initializer_list<QWidget*> {ui(s).imgCortar, ui(s).imgVolver, ui(s).btn_X1, ui(s).btn_X2, ui(s).btn_Y1,
             ui(s).btn_Y2, ui(s).imgTomar, ui(s).imgEnfocar, ui(s).imageHolder, ui(s).imageCrop, s->liveView()})
@@ -222,7 +249,7 @@ TEST(CaptureScreenTest, OtherKeysAreIgnored)
     EXPECT_EQ(h.app->navigator().activeView(), s);
 }
 
-TEST(CaptureScreenTest, WithoutACameraEveryStartSaysSoAndATakeGivesAnEmptyPicture)
+TEST(CaptureScreenTest, WithoutACameraEveryStartSaysSoAndNoPictureIsTaken)
 {
     CaptureHarness h(false);
     TrunelGetCheque* s = h.push();
@@ -233,16 +260,15 @@ TEST(CaptureScreenTest, WithoutACameraEveryStartSaysSoAndATakeGivesAnEmptyPictur
         EXPECT_EQ(ui(s).alerta->texto->text(), cameraMessage);
         EXPECT_NE(s->liveView(), nullptr) << "the live view is there, empty";
         EXPECT_EQ(s->liveView()->video()->camera(), nullptr);
+        EXPECT_EQ(s->step(), CaptureStep::CameraFailed);
     }
     EXPECT_EQ(h.camerasLookedUp, 2);
 
+    EXPECT_FALSE(ui(s).imgTomar->isEnabled());
     h.take();
-    EXPECT_EQ(s->pictures().taken().size(), QSize(900, 400));
-    EXPECT_EQ(s->pictures().taken().pixel(450, 200), 0U) << "transparent black";
-    EXPECT_FALSE(ui(s).lbMsj->isVisible());
-    h.accept();
-    ASSERT_TRUE(s->pictures().front());
-    EXPECT_EQ(QImage::fromData(*s->pictures().front(), "JPEG").size(), QSize(673, 302));
+    EXPECT_TRUE(s->pictures().taken().isNull()) << "no black picture to trim and send";
+    EXPECT_FALSE(ui(s).imgCortar->isVisible());
+    EXPECT_FALSE(s->pictures().front());
 }
 
 // ---- preview

@@ -69,7 +69,7 @@ TEST(CaptureModuleLoadingTest, TheSignInScreenLoadsNothingOfTheCameraSide)
         EXPECT_FALSE(loaded(library)) << library;
 }
 
-TEST(MissingCaptureModuleTest, TheCameraStartSaysTheCameraHasAProblemAndATakeGoesOnWithAnEmptyPicture)
+TEST(MissingCaptureModuleTest, TheCameraStartSaysTheCameraHasAProblemAndNoPictureIsTaken)
 {
     if (!platform::capture::CaptureModule::setFileName(QStringLiteral("/nonexistent/libtrunel_capture.so")))
         GTEST_SKIP() << "the module was loaded by an earlier test of this run";
@@ -95,12 +95,11 @@ TEST(MissingCaptureModuleTest, TheCameraStartSaysTheCameraHasAProblemAndATakeGoe
     ASSERT_NE(screen->liveView(), nullptr);
     EXPECT_EQ(screen->liveView()->video()->camera(), nullptr);
 
+    EXPECT_FALSE(controls.imgTomar->isEnabled()) << "nothing filmed, nothing to take";
     tap(controls.imgTomar);
-    EXPECT_EQ(screen->pictures().taken().size(), QSize(900, 400));
-    tap(controls.imgCortar);
-    ASSERT_TRUE(screen->pictures().front().has_value()) << "the side is accepted";
-    EXPECT_TRUE(screen->pictures().front()->isEmpty()) << "no JPEG encoder, no file";
-    EXPECT_FALSE(screen->capturingFront()) << "on to the back";
+    EXPECT_TRUE(screen->pictures().taken().isNull());
+    EXPECT_FALSE(controls.imgCortar->isVisible());
+    EXPECT_TRUE(screen->capturingFront());
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "WireValues.h"
+#include "platform/ui/BusyIndicator.h"
 #include "support/DepositScreenFixture.h"
 #include "views/TrunelDatosCheque.h"
 #include "views/TrunelGetCheque.h"
+#include "views/cheque/AmountRules.h"
 
 using platform::model::ObservableList;
 using platform::model::Value;
@@ -112,6 +114,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, AccountRuleTest,
         AccountCase {"no_text", std::nullopt, u"Número de cuenta no puede estar en nulo"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The clerk picks an account by the name the company gave it, shown beside its number.
+TEST_F(ChequeScreenTest, EachDepositAccountShowsItsAliasBesideItsNumber)
+{
+    auto named = std::make_shared<valueObjects::VOCuentaDeposito>();
+    named->set_nu_cta_depost(u"04570101850000067890"_s);
+    named->set_tx_alias_cta_depost(u"Nómina Caracas"_s);
+    datos = userData(u"O"_s, {}, ObservableList::create({account(kDeposito), Value(named)}));
+    auto* screen = push<TrunelDatosCheque>(datos);
+    shell->stepFrames(4);
+    ASSERT_EQ(screen->spinnerList->count(), 2);
+    EXPECT_EQ(screen->spinnerList->item(0)->text(), kDeposito) << "no alias, the number alone";
+    EXPECT_EQ(screen->spinnerList->item(1)->text(), u"04570101850000067890\nNómina Caracas"_s);
+    screen->spinnerList->setSelectedIndex(1);
+    fill(*screen, kValid, u"00001234"_s, u"12,50"_s);
+    next(*screen);
+    ASSERT_NE(active<TrunelGetCheque>(), nullptr);
+    EXPECT_EQ(active<TrunelGetCheque>()->data().get(u"ctaDeposito").toText(), u"04570101850000067890"_s)
+        << "the number goes on, not the name";
+}
+
 TEST_F(ChequeScreenTest, TheAccountFieldTakesTwentyDigitsAndNothingElse)
 {
     auto* screen = showForm();
@@ -173,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChecksTest,
         CheckCase {"amount_0", kValid, u"12345678"_s, u"0"_s, false, u"Debe ingresar un monto mayor a 0"},
         CheckCase {"amount_0_00", kValid, u"12345678"_s, u"0,00"_s, false, u"Debe ingresar un monto mayor a 0"},
         CheckCase {"amount_lone_comma", kValid, u"12345678"_s, u","_s, false, u"Debe ingresar un monto mayor a 0"},
-        CheckCase {"amount_unreadable", kValid, u"12345678"_s, u"12.34"_s, false, u"Debe ingresar un monto mayor a 0"},
+        CheckCase {"amount_unreadable", kValid, u"12345678"_s, u"12.34"_s, false, u"Debe ingresar un monto correcto"},
         CheckCase {"serial_8_amount_1_23", kValid, u"12345678"_s, u"1,23"_s, false, u""},
         CheckCase {"serial_9_formatted_amount", kValid, u"123456789"_s, u"1.234,50"_s, false, u""},
         CheckCase {"automatic_approval_cleared", kValid, u"12345678"_s, u"1,23"_s, true, u""}),
@@ -316,24 +338,15 @@ TEST_P(EditionTest, LaysTheFormOutForTheBank)
     const BancoSetting banco(QString::fromUtf16(GetParam().banco));
     const bool dna = Trunel::BANCO == u"0381";
     auto* screen = showForm();
-    const auto at = [&](QWidget* w) { return QPointF(screen->unitX(w), screen->unitY(w)); };
     EXPECT_EQ(screen->txDNA->isVisible(), dna);
+    EXPECT_EQ(screen->lbDNA->isVisible(), dna) << "a field shows with its caption";
     EXPECT_DOUBLE_EQ(screen->unitHeight(screen->grupo), 520);
     EXPECT_DOUBLE_EQ(screen->unitY(screen->logo), 0);
-    if (dna) {
-        EXPECT_NEAR(screen->unitY(screen->txMonto), 245, 0.5);
-        EXPECT_NEAR(screen->unitY(screen->btnDec), 245, 0.5);
-        EXPECT_NEAR(screen->unitY(screen->spinCta), 320, 0.5);
-        EXPECT_NEAR(at(screen->chbDeposito).x(), 214, 0.5);
-        EXPECT_NEAR(at(screen->chbDeposito).y(), 170, 0.5);
-    } else {
-        EXPECT_NEAR(at(screen->chbDeposito).x(), 20, 0.5);
-        EXPECT_NEAR(at(screen->chbDeposito).y(), 355, 0.5);
-        EXPECT_NEAR(at(screen->lbReinicia).x(), 22, 0.5);
-        EXPECT_NEAR(at(screen->lbReinicia).y(), 380, 0.5);
-        EXPECT_EQ(screen->chbDeposito->text(), u"Depósito Único?"_s);
-        EXPECT_EQ(screen->lbReinicia->text(), u"Nuevo Depósito?"_s);
-    }
+    EXPECT_DOUBLE_EQ(screen->unitY(screen->txDNA), screen->unitY(screen->txSerial)) << "beside the serial";
+    EXPECT_EQ(screen->chbDeposito->text(), u"Depósito Único?"_s);
+    EXPECT_EQ(screen->lbReinicia->text(), u"Nuevo Depósito?"_s);
+    EXPECT_EQ(screen->unitY(screen->lbReinicia), screen->unitY(screen->chbDeposito))
+        << "the link takes the box's place";
     fill(*screen, kValid, u"00001234"_s, u"1.234,50"_s);
     screen->txDNA->setText(u"DNA12345"_s);
     EXPECT_TRUE(saveScreenshot(shell->stage.grab().toImage(), u"cheque-"_s + Trunel::BANCO + u".png"_s));
@@ -394,6 +407,80 @@ TEST_F(ChequeScreenTest, TheAmountOfTheWorkedExampleKeystrokeByKeystroke)
     shell->stepFrames(1);
     EXPECT_EQ(screen->txMonto->text(), QString()) << "an empty amount stays empty";
 }
+
+// What the user typed (key by key, or pasted), what the field shows once it is left, what next says,
+// and the amount the capture screen is handed.
+struct AmountCase
+{
+    const char* name;
+    QString typed;
+    bool pasted;
+    QString shownAfterLeaving;
+    const QString* message; // none: the cheque goes on
+    double sent = 0;
+};
+
+void PrintTo(const AmountCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AmountEntryTest : public ChequeScreenTest, public ::testing::WithParamInterface<AmountCase>
+{ };
+
+TEST_P(AmountEntryTest, LeavingTheFieldFormatsOnlyAnAmountAndNextSendsWhatIsShown)
+{
+    const AmountCase& c = GetParam();
+    auto* screen = showForm();
+    focusStage();
+    screen->txCuenta->setText(kValid);
+    screen->txSerial->setText(u"00001234"_s);
+    screen->txMonto->setFocus();
+    ASSERT_TRUE(screen->txMonto->hasFocus());
+    if (c.pasted) {
+        QApplication::clipboard()->setText(c.typed);
+        screen->txMonto->paste();
+    } else {
+        QTest::keyClicks(screen->txMonto, c.typed);
+    }
+    screen->txSerial->setFocus();
+    shell->stepFrames(1);
+    EXPECT_EQ(screen->txMonto->text(), c.shownAfterLeaving);
+
+    // Twice: a second tap on a refused amount sends nothing either.
+    for (int tap = 0; tap < 2 && active<TrunelDatosCheque>() == screen; ++tap) {
+        next(*screen);
+        shell->stepFrames(1);
+        if (c.message) {
+            EXPECT_EQ(shown(*screen), *c.message);
+            EXPECT_EQ(screen->txMonto->text(), c.shownAfterLeaving) << "nothing the user typed is changed or lost";
+        }
+    }
+    if (c.message) {
+        EXPECT_EQ(active<TrunelDatosCheque>(), screen);
+        return;
+    }
+    auto* capture = active<TrunelGetCheque>();
+    ASSERT_NE(capture, nullptr) << shown(*screen).toStdString();
+    EXPECT_EQ(capture->data().get(u"monto").toNumber(), c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AmountEntryTest,
+    ::testing::Values(AmountCase {"three_decimals", u"1234,567"_s, false, u"1234,567"_s, &AmountRules::decimales},
+        AmountCase {"two_commas", u"1,234,567"_s, false, u"1,234,567"_s, &AmountRules::incorrecto},
+        AmountCase {"a_period_typed_becomes_a_comma", u"1.234,567"_s, false, u"1,234,567"_s, &AmountRules::incorrecto},
+        AmountCase {"letters_never_get_in", u"abc1"_s, false, u"1,00"_s, nullptr, 1},
+        AmountCase {"one_decimal", u"1234,5"_s, false, u"1.234,50"_s, nullptr, 1234.5},
+        AmountCase {"a_thousandth", u"0,001"_s, false, u"0,001"_s, &AmountRules::decimales},
+        AmountCase {"formatted_amount_pasted", u"1.234,50"_s, true, u"1,234,50"_s, &AmountRules::incorrecto},
+        AmountCase {
+            "twenty_digits", u"12345678901234567890"_s, false, u"12345678901234567890"_s, &AmountRules::muyGrande},
+        AmountCase {"longer_than_the_field", u"1234567890123456789012345"_s, false, u"12345678901234567890"_s,
+            &AmountRules::muyGrande},
+        AmountCase {
+            "the_largest_amount", u"9999999999999,99"_s, false, u"9.999.999.999.999,99"_s, nullptr, 9999999999999.99},
+        AmountCase {"a_lone_comma", u","_s, false, u","_s, &AmountRules::mayorACero}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct DecimalCase
 {
@@ -489,7 +576,8 @@ TEST_F(ChequeScreenTest, AFaultOfTheProbeIsShownAndTheScreenStaysUsable)
     fill(*screen, kValid, u"00001234"_s, u"12,50"_s);
     next(*screen);
     ASSERT_TRUE(waitFor([&] { return screen->alerta->isOpen(); }));
-    EXPECT_EQ(shown(*screen), u"No se pudo verificar el cheque en la Base de Datos. Intente de nuevo."_s);
+    EXPECT_EQ(
+        shown(*screen), u"No se pudo verificar el cheque en la Base de Datos. El servidor del banco tuvo un error."_s);
     EXPECT_EQ(active<TrunelDatosCheque>(), screen);
 
     gateway.server().clearScripts();
@@ -498,22 +586,28 @@ TEST_F(ChequeScreenTest, AFaultOfTheProbeIsShownAndTheScreenStaysUsable)
     ASSERT_TRUE(waitFor([&] { return active<TrunelGetCheque>() != nullptr; }));
 }
 
-TEST_F(ChequeScreenTest, TwoPressesWhileTheProbeRunsPushOneCaptureScreen)
+// Taps while the cheque check is out send no second check: next waits for the reply.
+TEST_F(ChequeScreenTest, TapsWhileTheProbeRunsSendOneProbeAndPushOneCaptureScreen)
 {
     resetStore(0, 1, 0, false, Value(kAproboAutomatico));
     gateway.server().scriptReply(u"validaCheque"_s, Value(false));
+    gateway.server().scriptDelay(u"validaCheque"_s, 400);
     auto* screen = showForm();
     fill(*screen, kValid, u"00001234"_s, u"12,50"_s);
     next(*screen);
     screen->txSerial->setText(u"00005678"_s);
     next(*screen);
-    EXPECT_EQ(screen->datosChequeSiguiente().get(u"serial").toText(), u"00005678"_s) << "the later press's data";
+    next(*screen);
+    EXPECT_FALSE(screen->btnSiguiente->isEnabled());
+    EXPECT_TRUE(screen->biCarga->isVisible());
     ASSERT_TRUE(waitFor([&] { return active<TrunelGetCheque>() != nullptr; }));
-    EXPECT_EQ(active<TrunelGetCheque>()->data().get(u"serial").toText(), u"00005678"_s);
+    EXPECT_EQ(active<TrunelGetCheque>()->data().get(u"serial").toText(), u"00001234"_s) << "the press that went out";
+    EXPECT_EQ(callsOf(u"validaCheque"_s), 1);
     // A later call's reply comes after the replies of the probe.
     emit shell->services.userIdle(platform::ui::IdleEvent {UserSession::idleLimit});
     ASSERT_TRUE(waitFor([&] { return session().logoutUserResult.token()->isComplete(); }));
-    EXPECT_EQ(navigator().length(), 3);
+    EXPECT_EQ(navigator().length(), 3) << "sign-in, cheque data, one capture screen";
+    EXPECT_EQ(callsOf(u"validaCheque"_s), 1);
 }
 
 } // namespace

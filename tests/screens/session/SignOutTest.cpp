@@ -77,9 +77,10 @@ TEST_P(LateReplyTest, AfterAFailedSignOutALateReplyPushesNothingAndOnlySignOutsG
     EXPECT_EQ(navigator().length(), length);
     EXPECT_EQ(shell->services.exitRequests(), 0) << "a failed sign-out leaves the app open";
     auto* infoL = screen->findChild<QLabel*>(u"infoL"_s);
-    EXPECT_EQ(infoL->text(), UserSession::backKeyText) << "with the closing text";
+    const QString failed = UserSession::falloSalida + u". El servidor del banco tuvo un error."_s;
+    EXPECT_EQ(infoL->text(), failed) << "the user hears that it failed, and why";
     EXPECT_TRUE(infoL->isVisible());
-    EXPECT_EQ(screen->findChild<CustomPopComponent*>()->texto->text(), UserSession::backKeyText);
+    EXPECT_EQ(screen->findChild<CustomPopComponent*>()->texto->text(), failed);
 
     // The screen takes no more input: next sends nothing.
     QTest::mouseClick(next, Qt::LeftButton);
@@ -139,10 +140,12 @@ TEST_F(SignOutTest, OnTheCaptureScreenABackKeyAfterAFailedIdleSignOutTriesAgain)
     shell->stepFrames(2);
     emit shell->services.userIdle(IdleEvent {UserSession::idleLimit});
     ASSERT_TRUE(waitFor([&] { return session().logoutUserResult.token()->isComplete(); }));
+    const QString failed = UserSession::falloSalida + u". El servidor del banco tuvo un error."_s;
+    EXPECT_EQ(capture->findChild<CustomPopComponent*>()->texto->text(), failed);
     QTest::keyClick(capture, Qt::Key_Back);
     EXPECT_EQ(navigator().activeView(), capture) << "no pop once signed out";
-    ASSERT_TRUE(waitFor([&] { return callsOf(u"logoutUser"_s) == 2; }));
     EXPECT_EQ(capture->findChild<CustomPopComponent*>()->texto->text(), UserSession::backKeyText);
+    ASSERT_TRUE(waitFor([&] { return callsOf(u"logoutUser"_s) == 2; }));
 }
 
 } // namespace

@@ -126,7 +126,7 @@ TEST(SkinsTest, TheSmallAcceptShowsItsOneSizeOnEveryDevice)
         EXPECT_EQ(b.showing(), Assets::path(u"Aceptar160_off"));
         QTest::mouseRelease(b.button, Qt::LeftButton);
         EXPECT_EQ(b.showing(), Assets::path(u"Aceptar160_on"));
-        EXPECT_EQ(b.button->size(), QSize(120, 42));
+        EXPECT_EQ(b.button->size(), QSize(120, 48));
     }
 }
 
@@ -151,7 +151,7 @@ TEST(SkinsTest, PicturesAreDecodedOnlyWhenFirstDrawn)
     button->resize(button->sizeHint());
     const QString up = picture("Enviar", DensityClass::Dpi240, "_on");
     QPixmap cached;
-    EXPECT_EQ(button->size(), QSize(180, 63)) << "sized from the picture's header";
+    EXPECT_EQ(button->size(), QSize(180, 72)) << "sized from the picture's header";
     EXPECT_FALSE(QPixmapCache::find(up, &cached)) << "not decoded before it shows";
     button->show();
     button->grab();

@@ -86,6 +86,15 @@ bool centred(const TrunelHomeView& home, const QWidget* control)
         && std::abs(home.unitY(control) + home.unitHeight(control) / 2 - home.screenSize().height() / 2) < 1.5;
 }
 
+// The busy indicator turns where the user tapped: just right of the sign-in button, level with it.
+bool besideTheSignInButton(const TrunelHomeView& home)
+{
+    const QRect button = home.signInButton()->geometry();
+    const QRect busy = home.biLogin->geometry();
+    return home.biLogin->parentWidget() == home.signInButton()->parentWidget() && busy.left() >= button.right()
+        && busy.left() - button.right() < button.height() && std::abs(busy.center().y() - button.center().y()) <= 1;
+}
+
 TEST(TrunelHomeViewLayoutTest, StartsWatchingAtOnceAndShowsThePlacedFormFramesLater)
 {
     SignInScreen screen;
@@ -110,7 +119,7 @@ TEST(TrunelHomeViewLayoutTest, StartsWatchingAtOnceAndShowsThePlacedFormFramesLa
 
     screen.shell.stepFrames(2);
     EXPECT_TRUE(centred(*home, home->grupo));
-    EXPECT_TRUE(centred(*home, home->biLogin));
+    EXPECT_TRUE(besideTheSignInButton(*home));
     EXPECT_TRUE(centredHorizontally(*home, home->logo));
     EXPECT_TRUE(centredHorizontally(*home, home->logoOvrana));
     EXPECT_EQ(shown(), std::vector<bool>(4, true));
@@ -140,7 +149,7 @@ TEST(TrunelHomeViewLayoutTest, AResizePlacesTheFormAgainOnTheNextFrame)
     EXPECT_FALSE(centred(*home, home->grupo));
     screen.shell.stepFrames(1);
     EXPECT_TRUE(centred(*home, home->grupo));
-    EXPECT_TRUE(centred(*home, home->biLogin));
+    EXPECT_TRUE(besideTheSignInButton(*home));
     EXPECT_TRUE(centredHorizontally(*home, home->logo));
     EXPECT_TRUE(centredHorizontally(*home, home->logoOvrana));
     EXPECT_NE(home->unitY(home->grupo), oldY);

@@ -164,11 +164,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignInFailureTest,
             "empty account list", u"sincuenta"_s, kPassword, {}, u"No tiene Cuenta de Depósito Asociada"_s, true, true},
         FailureCase {"account query fault", u"cajero"_s, kPassword,
             [](GatewayServer& g) { g.scriptFault(u"getCuentaDepositoBancoEmpresa"_s, u"Server.Error"_s, u"boom"_s); },
-            u"Error cargando Cuenta de Depósito"_s, false, true},
+            u"Error cargando Cuenta de Depósito. El servidor del banco tuvo un error."_s, false, true},
         // Failures the screen had no answer for: the same way back to input, the inputs kept.
         FailureCase {"sign-in fault", u"cajero"_s, kPassword,
             [](GatewayServer& g) { g.scriptFault(u"authenticateUser"_s, u"Server.Error"_s, u"boom"_s); },
-            TrunelHomeView::signInFailedMessage, false, false},
+            u"No se pudo iniciar la sesión. El servidor del banco tuvo un error."_s, false, false},
         FailureCase {"sign-in reply that is no user", u"cajero"_s, kPassword,
             [](GatewayServer& g) { g.scriptReply(u"authenticateUser"_s, Value::null()); },
             TrunelHomeView::signInFailedMessage, false, false},
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignInFailureTest,
             "no password expiry date", u"sinfecha"_s, kPassword, {}, TrunelHomeView::noExpiryMessage, false, false},
         FailureCase {"branch list fault", u"gerente"_s, kPassword,
             [](GatewayServer& g) { g.scriptFault(u"getSucursalEmpresa"_s, u"Server.Error"_s, u"boom"_s); },
-            TrunelHomeView::branchFailedMessage, false, true},
+            u"Error cargando Sucursal. El servidor del banco tuvo un error."_s, false, true},
         // No list at all is no empty list: the inputs stay.
         FailureCase {"branch list that is null", u"gerente"_s, kPassword,
             [](GatewayServer& g) { g.scriptReply(u"getSucursalEmpresa"_s, Value::null()); },
@@ -202,10 +202,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignInFailureTest,
             [](GatewayServer& g) {
                 g.scriptReply(u"getSucursalEmpresa"_s, Value::list({Value(1), Value(2)}));
             },
-            TrunelHomeView::branchFailedMessage, false, true},
+            u"Error cargando Sucursal. No se pudo leer la respuesta del banco."_s, false, true},
         FailureCase {"branch detail fault", u"cajero"_s, kPassword,
             [](GatewayServer& g) { g.scriptFault(u"getDetalleSucursal"_s, u"Server.Error"_s, u"boom"_s); },
-            TrunelHomeView::branchFailedMessage, false, true},
+            u"Error cargando Sucursal. El servidor del banco tuvo un error."_s, false, true},
         FailureCase {"account list that is null", u"cajero"_s, kPassword,
             [](GatewayServer& g) { g.scriptReply(u"getCuentaDepositoBancoEmpresa"_s, Value::null()); },
             TrunelHomeView::accountsFailedMessage, false, true}));
@@ -294,7 +294,8 @@ TEST_F(SignInTest, AfterAFaultedAccountLookupASecondTapSignsIn)
     gateway().scriptFault(u"getCuentaDepositoBancoEmpresa"_s, u"Server.Error"_s, u"caído"_s);
     screen().signIn(u"cajero"_s, kPassword);
     ASSERT_TRUE(screen().waitForTheEnd());
-    ASSERT_EQ(home().alerta->texto->text(), TrunelHomeView::accountsFailedMessage);
+    ASSERT_EQ(home().alerta->texto->text(),
+        TrunelHomeView::accountsFailedMessage + u". El servidor del banco tuvo un error."_s);
     gateway().clearScripts();
     QTest::mouseClick(home().signInButton(), Qt::LeftButton); // the inputs were kept
     ASSERT_TRUE(screen().waitForTheEnd());
@@ -305,6 +306,22 @@ TEST_F(SignInTest, AfterAFaultedAccountLookupASecondTapSignsIn)
 }
 
 // A refusal opened no session, so nothing is closed.
+// Return in the user name goes on to the password; Return in the password signs in, as the button does.
+TEST_F(SignInTest, ReturnInThePasswordSignsIn)
+{
+    screen().settle();
+    SignInScreen::type(home().txUsuario, u"cajero"_s);
+    QTest::keyClick(home().txUsuario, Qt::Key_Return);
+    EXPECT_TRUE(operationsOf(gateway()).isEmpty()) << "not from the user name";
+    SignInScreen::type(home().txClave, kPassword);
+    QTest::keyClick(home().txClave, Qt::Key_Return);
+    EXPECT_FALSE(home().isEnabled()) << "signing in";
+    EXPECT_TRUE(home().biLogin->isVisibleTo(&home()));
+    ASSERT_TRUE(screen().waitForTheEnd());
+    EXPECT_NE(qobject_cast<TrunelDatosCheque*>(screen().activeView()), nullptr);
+    EXPECT_EQ(operationsOf(gateway()).count(u"authenticateUser"_s), 1);
+}
+
 TEST_F(SignInTest, ARefusedSignInClosesNothing)
 {
     screen().signIn(u"cajero"_s, u"mal"_s);
@@ -319,7 +336,8 @@ TEST_F(SignInTest, AFaultShownToTheUserIsLoggedWithItsCodeAndDetailAndThePasswor
     gateway().scriptFault(u"getCuentaDepositoBancoEmpresa"_s, u"Server.Processing"_s, u"Base de datos caída"_s);
     screen().signIn(u"cajero"_s, kPassword);
     ASSERT_TRUE(screen().waitForTheEnd());
-    ASSERT_EQ(home().alerta->texto->text(), TrunelHomeView::accountsFailedMessage);
+    ASSERT_EQ(home().alerta->texto->text(),
+        TrunelHomeView::accountsFailedMessage + u". El servidor del banco tuvo un error."_s);
     EXPECT_TRUE(log.anyContains(u"Server.Processing")) << log.lines().join(u'\n').toStdString();
     EXPECT_TRUE(log.anyContains(u"Base de datos caída"));
     EXPECT_FALSE(log.anyContains(kPassword));

@@ -8,6 +8,10 @@ QtCameraDriver::QtCameraDriver(const QCameraDevice& device)
     : m_camera(device)
 {
     m_session.setCamera(&m_camera);
+    QObject::connect(&m_camera, &QCamera::errorOccurred, &m_camera, [this](QCamera::Error error, const QString& text) {
+        if (error != QCamera::NoError && m_onError)
+            m_onError(text.isEmpty() ? QStringLiteral("camera error %1").arg(int(error)) : text);
+    });
 }
 
 QtCameraDriver::~QtCameraDriver()
@@ -32,6 +36,11 @@ void QtCameraDriver::applyMode(device::CaptureMode mode)
             return;
         }
     }
+}
+
+void QtCameraDriver::setErrorHandler(std::function<void(const QString& detail)> handler)
+{
+    m_onError = std::move(handler);
 }
 
 void QtCameraDriver::applySink(QVideoSink* sink)

@@ -20,10 +20,12 @@ public:
     [[nodiscard]] std::vector<device::CaptureMode> offeredModes() const override;
     void applyMode(device::CaptureMode mode) override;
     void applySink(QVideoSink* sink) override;
+    void setErrorHandler(std::function<void(const QString& detail)> handler) override;
 
 private:
     QCamera m_camera;
     QMediaCaptureSession m_session;
+    std::function<void(const QString& detail)> m_onError;
 };
 
 } // namespace platform::capture
