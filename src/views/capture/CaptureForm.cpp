@@ -149,13 +149,13 @@ void CaptureForm::setupUi(View& screen)
     avisoLado->beginFill(0xFFF1C8);
     avisoLado->drawRect(0, 0, 906, 96);
     avisoLado->endFill();
-    lbAviso = place(new QLabel(avisoLado), u"lbAviso", {12, 0, 520, 96});
+    lbAviso = place(new QLabel(avisoLado), u"lbAviso", {12, 0, 480, 96});
     lbAviso->setTextFormat(Qt::PlainText);
     lbAviso->setWordWrap(true);
     lbAviso->setFont(hint);
     brand::setTextColour(lbAviso, brand::navy);
-    btnTomarDeNuevo = choice(avisoLado, u"btnTomarDeNuevo", u"Tomar de nuevo", {540, 0, 180, 96});
-    btnConservar = choice(avisoLado, u"btnConservar", u"Conservar", {726, 0, 180, 96});
+    btnTomarDeNuevo = choice(avisoLado, u"btnTomarDeNuevo", u"Tomar de nuevo", {500, 0, 210, 96});
+    btnConservar = choice(avisoLado, u"btnConservar", u"Conservar", {720, 0, 186, 96});
     // Taking needs a live view and accepting a taken picture: both wait for their step.
     for (QWidget* w : std::initializer_list<QWidget*> {imageCrop, btnGuardar, biProceso, lbMsj, lbResumen, imgTomar,
              imgCortar, imgVolver, btn_X1, btn_X2, btn_Y1, btn_Y2, btnAjustar, avisoLado})

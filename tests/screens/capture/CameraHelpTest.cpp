@@ -192,7 +192,7 @@ TEST_P(SideWarningTest, AFlaggedSideIsWarnedOfAndKeptGoesOnToTheBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SideWarningTest,
-    ::testing::Values(WarningCase {"Blurred", plain.blurred(4), u"La imagen parece borrosa."},
+    ::testing::Values(WarningCase {"Blurred", plain.blurred(2), u"La imagen parece borrosa."},
         WarningCase {"Dark", plain.exposed(-2), u"La imagen está muy oscura."},
         WarningCase {"Bright", plain.exposed(1.5), u"La imagen está muy clara."},
         WarningCase {"SmallInTheGuide", plain.scaled(0.6), u"El cheque ocupa poco del recorte."},
