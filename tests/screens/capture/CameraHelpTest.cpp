@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SideWarningTest,
         WarningCase {"Bright", plain.exposed(1.5), u"La imagen está muy clara."},
         WarningCase {"SmallInTheGuide", plain.scaled(0.6), u"El cheque ocupa poco del recorte."},
         WarningCase {
-            "BlurredAndDark", plain.blurred(4).exposed(-2), u"La imagen parece borrosa. La imagen está muy oscura."}),
+            "BlurredAndDark", plain.blurred(2).exposed(-2), u"La imagen parece borrosa. La imagen está muy oscura."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SideWarningChoiceTest, TakeAgainReturnsToTheLiveViewForThatSide)
@@ -208,7 +208,7 @@ TEST(SideWarningChoiceTest, TakeAgainReturnsToTheLiveViewForThatSide)
     ASSERT_FALSE(s->warningShown()) << "a clean side shows no warning";
     ASSERT_FALSE(s->capturingFront());
     h.stepFrames();
-    h.filming = plain.blurred(4);
+    h.filming = plain.blurred(2);
     h.startCamera();
     h.take();
     h.accept();

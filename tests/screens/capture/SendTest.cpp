@@ -106,7 +106,7 @@ protected:
 // The look at each side never holds the send: two sides warned of and kept go as any sides do.
 TEST_F(SendTest, SidesWarnedOfAndKeptAreSentAsAnySidesAre)
 {
-    h.filming = SampleScene::Conditions().blurred(4);
+    h.filming = SampleScene::Conditions().blurred(2);
     TrunelGetCheque* s = h.push(gatewayCheque(100.5));
     for (int side = 0; side < 2; ++side) {
         h.startCamera();
