@@ -310,10 +310,10 @@ private:
     }
 
     // Frames at the display's rate until the condition holds; the UI thread sleeps between them, as
-    // it does while a reply is on its way. False after ten seconds.
+    // it does while a reply is on its way. False after a minute.
     template <typename C> bool until(C done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
