@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 #include <type_traits>
 
 #include <QCoreApplication>
@@ -54,6 +55,13 @@ double threadCpuMs()
     timespec t {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+long threadPageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 double processCpuMs()
@@ -126,6 +134,7 @@ struct RoadSteps
     double send = 0;
     double signOut = 0;
     int framesPainted = 0;
+    long pageFaults = 0; // of the UI thread, a fresh picture's pages each
 };
 
 // One road of one cheque through a fresh app. The app is built and shown, and the sign-in screen
@@ -269,6 +278,7 @@ public:
         pause();
         m_app = nullptr;
         m_services = nullptr;
+        steps.pageFaults = m_pageFaults;
         // The app goes with the stage here, untimed: the caller resumes the timer.
         return signedOut ? std::nullopt : std::optional("the sign-out did not end");
     }
@@ -277,12 +287,15 @@ private:
     template <typename F> auto measure(double& into, F fn) -> std::invoke_result_t<F>
     {
         const double start = threadCpuMs();
+        const long faults = threadPageFaults();
         if constexpr (std::is_void_v<decltype(fn())>) {
             fn();
             into += threadCpuMs() - start;
+            m_pageFaults += threadPageFaults() - faults;
         } else {
             auto result = fn();
             into += threadCpuMs() - start;
+            m_pageFaults += threadPageFaults() - faults;
             return result;
         }
     }
@@ -346,6 +359,7 @@ private:
 
     benchmark::State* m_state;
     int m_framesPerSide;
+    long m_pageFaults = 0;
     platform::ui::ApplicationServices* m_services = nullptr;
     Trunel* m_app = nullptr;
 };
@@ -433,6 +447,7 @@ void BM_ChequeRoad(benchmark::State& state)
         steps.send += road.send;
         steps.signOut += road.signOut;
         steps.framesPainted += road.framesPainted;
+        steps.pageFaults += road.pageFaults;
     }
     const double otherThreadsMs = processCpuMs() - processStart - uiThreadMs;
 
@@ -456,6 +471,7 @@ void BM_ChequeRoad(benchmark::State& state)
     perRoad("sides_ms",
         steps.liveView[0] + steps.liveView[1] + steps.frames[0] + steps.frames[1] + steps.take[0] + steps.take[1]
             + steps.accept[0] + steps.accept[1]);
+    perRoad("page_faults", static_cast<double>(steps.pageFaults));
     perRoad("picture_bytes", static_cast<double>(pictureBytes));
     // The gateway's thread, its password hashes and Qt's own threads, for comparison: not the road.
     perRoad("other_threads_ms", otherThreadsMs);
