@@ -35,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    [[nodiscard]] QPixmap shownAtSize(const QPixmap& pixmap) const;
+
     PictureSource m_source;
     FillMode m_fillMode = FillMode::Fit;
 };
