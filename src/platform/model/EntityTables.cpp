@@ -66,6 +66,7 @@ EntityTables::EntityTables(const RecordClass& recordClass, const std::vector<Col
 
         // Numeric fields take no part in validity: no check, no watcher, no validity members.
         if (field.kind == FieldKind::Number) {
+            numberFields.push_back(i);
             slotOf.push_back(-1);
             continue;
         }

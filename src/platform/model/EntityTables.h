@@ -59,6 +59,7 @@ struct EntityTables
     std::vector<QString> collectionBaseMap; // the element class of a collection field, else null
     std::vector<QString> propertyTypeMap;
     std::vector<int> slotOf;
+    std::vector<std::size_t> numberFields; // the fields that start at 0 rather than null
     EmptyStyle nullStyle;
 
     // By validated field, in field order.

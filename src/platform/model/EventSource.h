@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -10,8 +11,7 @@ namespace platform::model {
 // Synchronous listener list: dispatch() hands the event to every listener before it returns.
 // Listeners may subscribe or unsubscribe while a dispatch runs; one added during a dispatch first
 // hears the next event, one removed during a dispatch hears nothing more.
-template <typename Event>
-class Listeners final
+template <typename Event> class Listeners final
 {
 public:
     using Listener = std::function<void(const Event&)>;
@@ -19,58 +19,73 @@ public:
 
     Id subscribe(Listener listener)
     {
-        const Id id = m_nextId++;
-        m_entries.emplace_back(id, std::move(listener));
+        if (!m_state)
+            m_state = std::make_unique<State>();
+        const Id id = m_state->nextId++;
+        m_state->entries.emplace_back(id, std::move(listener));
         return id;
     }
 
     void unsubscribe(Id id)
     {
-        for (auto& entry : m_entries) {
+        if (!m_state)
+            return;
+        for (auto& entry : m_state->entries) {
             if (entry.first == id) {
                 entry.second = nullptr;
-                m_dirty = true;
+                m_state->dirty = true;
             }
         }
-        if (m_depth == 0)
+        if (m_state->depth == 0)
             compact();
     }
 
     void dispatch(const Event& event)
     {
-        ++m_depth;
-        const std::size_t count = m_entries.size();
+        if (!m_state)
+            return;
+        State& state = *m_state;
+        ++state.depth;
+        const std::size_t count = state.entries.size();
         for (std::size_t i = 0; i < count; ++i) {
             // Copy: the listener may subscribe another one, which can move the storage.
-            if (Listener listener = m_entries[i].second)
+            if (Listener listener = state.entries[i].second)
                 listener(event);
         }
-        if (--m_depth == 0)
+        if (--state.depth == 0)
             compact();
     }
 
     [[nodiscard]] std::size_t size() const
     {
         std::size_t n = 0;
-        for (const auto& entry : m_entries)
-            n += entry.second ? 1 : 0;
+        if (m_state) {
+            for (const auto& entry : m_state->entries)
+                n += entry.second ? 1 : 0;
+        }
         return n;
     }
-    [[nodiscard]] bool empty() const { return m_entries.empty() || size() == 0; }
+    [[nodiscard]] bool empty() const { return !m_state || m_state->entries.empty() || size() == 0; }
 
 private:
+    // Made at the first subscription: most sources (a decoded reply's records) never have a listener.
+    struct State
+    {
+        std::vector<std::pair<Id, Listener>> entries;
+        Id nextId = 1;
+        int depth = 0;
+        bool dirty = false;
+    };
+
     void compact()
     {
-        if (!m_dirty)
+        if (!m_state->dirty)
             return;
-        std::erase_if(m_entries, [](const auto& entry) { return !entry.second; });
-        m_dirty = false;
+        std::erase_if(m_state->entries, [](const auto& entry) { return !entry.second; });
+        m_state->dirty = false;
     }
 
-    std::vector<std::pair<Id, Listener>> m_entries;
-    Id m_nextId = 1;
-    int m_depth = 0;
-    bool m_dirty = false;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace platform::model

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
+
+#include "platform/model/BlockPool.h"
 
 namespace platform::model {
 
@@ -12,59 +13,12 @@ namespace {
 constexpr std::size_t kSmallestRecord = 16;
 constexpr std::size_t kMostPerBlock = RecordArena::kBlockBytes / kSmallestRecord;
 
-// Blocks let go of are kept for the next reply, up to a bound: handing them back to the system and
-// taking them again costs a page fault for every page of every reply.
-class BlockPool
-{
-public:
-    static BlockPool& instance()
-    {
-        // Never destroyed: a record may outlive every static object.
-        static BlockPool* pool = new BlockPool;
-        return *pool;
-    }
-
-    void* take()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (!m_free.empty()) {
-                void* block = m_free.back();
-                m_free.pop_back();
-                return block;
-            }
-        }
-        return std::aligned_alloc(RecordArena::kBlockBytes, RecordArena::kBlockBytes);
-    }
-
-    void give(void* block) noexcept
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_free.size() < kKept) {
-                m_free.push_back(block); // room reserved up front: cannot throw
-                return;
-            }
-        }
-        std::free(block);
-    }
-
-    BlockPool(const BlockPool&) = delete;
-    BlockPool& operator=(const BlockPool&) = delete;
-
-private:
-    static constexpr std::size_t kKept = 64; // 2 MB
-
-    BlockPool() { m_free.reserve(kKept); }
-
-    std::mutex m_mutex;
-    std::vector<void*> m_free;
-};
-
 void freeBlock(void* block) noexcept
 {
-    BlockPool::instance().give(block);
+    std::free(block);
 }
+
+using KeptBlocks = BlockPool<void, 64, freeBlock>; // 2 MB
 
 } // namespace
 
@@ -81,7 +35,7 @@ void RecordArena::retire() noexcept
     const std::size_t unused = 1 + kMostPerBlock - m_handedOut;
     if (m_current->live.fetch_sub(unused, std::memory_order_acq_rel) == unused) {
         m_current->~BlockHeader();
-        freeBlock(m_current);
+        KeptBlocks::instance().give(m_current);
     }
     m_current = nullptr;
 }
@@ -98,18 +52,32 @@ void* RecordArena::allocate(std::size_t bytes, std::size_t alignment)
         // A record never comes near a block's size; one that would is refused as memory running out.
         if (alignment > alignof(std::max_align_t) || !fits(sizeof(BlockHeader)))
             throw std::bad_alloc();
-        void* memory = BlockPool::instance().take();
+        void* memory = KeptBlocks::instance().take();
+        if (!memory)
+            memory = std::aligned_alloc(kBlockBytes, kBlockBytes);
         if (!memory)
             throw std::bad_alloc();
         retire();
         // Nobody else sees the block yet: its holds are counted at once, not one atomic step per record.
-        m_current = new (memory) BlockHeader {1 + kMostPerBlock};
+        m_current = new (memory) BlockHeader {1 + kMostPerBlock, m_keep};
         m_handedOut = 0;
         at = fits(sizeof(BlockHeader));
     }
     ++m_handedOut;
     m_used = at + bytes;
-    return reinterpret_cast<char*>(m_current) + at;
+    char* const record = reinterpret_cast<char*>(m_current) + at;
+    m_lastAt = record;
+    m_lastBytes = bytes;
+    return record;
+}
+
+void RecordArena::keepWithRecords(std::shared_ptr<const void> keep)
+{
+    // The current block may hold records made before: it keeps what they were promised as well.
+    if (m_current && m_current->keep != keep)
+        retire();
+    m_keep = std::move(keep);
+    m_lastAt = nullptr; // made before: it keeps nothing new
 }
 
 void RecordArena::release(void* p) noexcept
@@ -121,7 +89,7 @@ void RecordArena::drop(BlockHeader* block) noexcept
 {
     if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         block->~BlockHeader();
-        freeBlock(block);
+        KeptBlocks::instance().give(block);
     }
 }
 

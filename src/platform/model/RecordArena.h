@@ -13,7 +13,9 @@ namespace platform::model {
 // each. Every record keeps its own shared ownership and is destroyed with its last owner, as any
 // record is; a block goes back to the system with the last record in it, so a record kept after its
 // reply keeps only its block. Blocks are aligned to their size, which finds a record's block from
-// its address. Records may be freed on any thread.
+// its address. Records may be freed on any thread. A block keeps alive, for as long as it lives, what
+// the records made in it were promised (keepWithRecords): the decoder's texts that their fields hold
+// uncounted.
 class RecordArena final
 {
 public:
@@ -56,10 +58,21 @@ public:
         return std::allocate_shared<R>(Allocator<R>(*this), std::forward<Args>(args)...);
     }
 
+    // What every record made from now on keeps alive, through its block.
+    void keepWithRecords(std::shared_ptr<const void> keep);
+    // Whether p lies in the room of the last record made here, so that the record keeps what the
+    // arena keeps with its records.
+    [[nodiscard]] bool madeLast(const void* p) const
+    {
+        const auto* at = static_cast<const char*>(p);
+        return m_lastAt && at >= m_lastAt && at < m_lastAt + m_lastBytes;
+    }
+
 private:
     struct BlockHeader
     {
         std::atomic<std::size_t> live; // the records in the block, and one while it is the arena's current one
+        std::shared_ptr<const void> keep; // what its records were promised
     };
 
     void* allocate(std::size_t bytes, std::size_t alignment);
@@ -70,6 +83,9 @@ private:
     BlockHeader* m_current = nullptr;
     std::size_t m_used = 0;
     std::size_t m_handedOut = 0;
+    std::shared_ptr<const void> m_keep;
+    const char* m_lastAt = nullptr;
+    std::size_t m_lastBytes = 0;
 };
 
 } // namespace platform::model

@@ -25,10 +25,11 @@ Value startValue(FieldKind kind)
 RecordBase::RecordBase(const RecordClass& recordClass)
     : m_class(&recordClass)
 {
-    m_ownValues.reserve(recordClass.fields.size());
-    for (const FieldSpec& field : recordClass.fields)
-        m_ownValues.push_back(startValue(field.kind));
-    m_values = m_ownValues.data();
+    const std::size_t count = recordClass.fields.size();
+    m_ownValues = std::make_unique<Value[]>(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_ownValues[i] = startValue(recordClass.fields[i].kind);
+    m_values = m_ownValues.get();
 }
 
 RecordBase::RecordBase(const EntityTables& tables)
@@ -41,11 +42,9 @@ RecordBase::~RecordBase() = default;
 void RecordBase::attach(Value* storage, EntityMetadata& metadata)
 {
     m_values = storage;
-    for (std::size_t i = 0; i < m_class->fields.size(); ++i) {
-        if (m_class->fields[i].kind == FieldKind::Number)
-            std::construct_at(m_values + i, 0.0);
-        else
-            std::construct_at(m_values + i, nullptr);
+    for (const std::size_t field : m_tables->numberFields) {
+        std::destroy_at(storage + field); // null: nothing to let go of
+        std::construct_at(storage + field, 0.0);
     }
     m_model = &metadata;
 }
@@ -95,7 +94,7 @@ template <typename V> Result<void> RecordBase::write(std::size_t index, V&& valu
         break;
     }
     // The common path of a decoded reply: nobody listens yet and nothing has been computed.
-    if (m_changes.empty() && !m_validityRead) {
+    if (takesPlainStores()) {
         held = std::forward<V>(value);
         return {};
     }

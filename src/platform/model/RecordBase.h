@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -29,7 +30,7 @@ class ObservableList;
 // only add typed accessors.
 //
 // Records are owned by std::shared_ptr (the collection field's list subscriptions rely on it).
-// The remoting client relies only on recordClass(), fieldValue() and writeField().
+// The remoting client relies only on recordClass(), fieldValue(), writeField() and textFill().
 class RecordBase : public std::enable_shared_from_this<RecordBase>
 {
 public:
@@ -49,20 +50,58 @@ public:
     Result<void> writeField(std::size_t index, const Value& value);
     // The same, taking the value when it is stored (a decoded reply's members).
     Result<void> writeField(std::size_t index, Value&& value);
-    // The decoder's short way for the common member, a text for a text or untyped field that is still
-    // null while nobody listens to the record and its validity was never read: stores it, taking it,
-    // exactly as writeField would. False, with nothing done, in every other case.
-    bool fillWithText(std::size_t index, QString& text)
+    // True while nobody listens to the record and its validity was never read: a write that changes a
+    // field is then a plain store, with nothing to announce and nothing to compute again.
+    [[nodiscard]] bool takesPlainStores() const { return !m_validityRead && m_changes.empty(); }
+    // The decoder's short way into a record that nobody else reaches yet, for its most common member:
+    // a text for a text or untyped field that still holds null, on a record that takes plain stores,
+    // is stored exactly as writeField would store it. Whether the record takes plain stores is read
+    // when the fill is made, so that it is made only while the decoder alone holds the record.
+    class TextFill
     {
-        const FieldKind kind = m_class->fields[index].kind;
-        Value& held = m_values[index];
-        if ((kind != FieldKind::Text && kind != FieldKind::Untyped) || !held.isNull() || m_validityRead
-            || !m_changes.empty())
-            return false;
-        std::destroy_at(&held); // null: nothing to let go of
-        std::construct_at(&held, std::move(text));
-        return true;
-    }
+    public:
+        // Stores make()'s text in the field when that is such a store and answers true; false, with
+        // make() not called and nothing done, in every other case.
+        template <std::invocable Make> bool fill(std::size_t index, Make&& make) const
+        {
+            Value* held = nullField(index);
+            if (!held)
+                return false;
+            std::destroy_at(held); // null: nothing to let go of
+            std::construct_at(held, QString(make()));
+            return true;
+        }
+        // The same with a text the field holds uncounted: for a record that keeps the text's storage
+        // alive for as long as it lives (see Value::UncountedText).
+        bool fill(std::size_t index, Value::UncountedText text) const
+        {
+            Value* held = nullField(index);
+            if (!held)
+                return false;
+            std::destroy_at(held);
+            std::construct_at(held, text);
+            return true;
+        }
+
+    private:
+        friend class RecordBase;
+        TextFill(Value* values, const FieldSpec* fields)
+            : m_values(values)
+            , m_fields(fields)
+        { }
+        [[nodiscard]] Value* nullField(std::size_t index) const
+        {
+            if (!m_values)
+                return nullptr;
+            const FieldKind kind = m_fields[index].kind;
+            Value* held = m_values + index;
+            return (kind == FieldKind::Text || kind == FieldKind::Untyped) && held->isNull() ? held : nullptr;
+        }
+
+        Value* m_values; // null when the record does not take plain stores
+        const FieldSpec* m_fields;
+    };
+    [[nodiscard]] TextFill textFill() { return {takesPlainStores() ? m_values : nullptr, m_class->fields.data()}; }
 
     // Every change event of the record's fields.
     Listeners<PropertyChangeEvent>& changes() { return m_changes; }
@@ -89,9 +128,9 @@ protected:
     // A record of a declared kind. The storage and the metadata object are members of the derived
     // class, so they are handed over by attach() once they exist.
     explicit RecordBase(const EntityTables& tables);
-    // Constructs every field with its start value in the given raw storage and stores the metadata
-    // link. A record's listeners cannot be subscribed yet, so the link's change reaches nobody and is
-    // not dispatched.
+    // Takes the storage, whose every field holds null, gives the numeric fields their start value and
+    // stores the metadata link. A record's listeners cannot be subscribed yet, so the link's change
+    // reaches nobody and is not dispatched.
     void attach(Value* storage, EntityMetadata& metadata);
 
     // Typed access for the records' named accessors.
@@ -142,7 +181,7 @@ private:
     Value* m_values = nullptr;
     EntityMetadata* m_model = nullptr;
     Listeners<PropertyChangeEvent> m_changes;
-    std::vector<Value> m_ownValues; // a plain record's storage
+    std::unique_ptr<Value[]> m_ownValues; // a plain record's storage
 
     // Made on first use: creating and filling a record computes and allocates none of these.
     std::unique_ptr<CheckCache[]> m_checks;

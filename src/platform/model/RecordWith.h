@@ -26,6 +26,8 @@ protected:
         : RecordBase(tables)
         , m_metadata(*this, tables)
     {
+        for (std::size_t i = 0; i < N; ++i) // a count known here: a few plain stores
+            std::construct_at(values() + i, nullptr);
         attach(values(), m_metadata);
     }
     ~RecordWith() override { std::destroy_n(values(), N); }
@@ -33,7 +35,7 @@ protected:
     RecordWith& operator=(const RecordWith&) = delete;
 
 private:
-    // Raw storage: attach() constructs each field with its start value in place.
+    // Raw storage: the constructor makes every field null in place, attach() sets the numbers' start.
     Value* values() { return reinterpret_cast<Value*>(m_storage); }
 
     alignas(Value) unsigned char m_storage[sizeof(Value) * std::max<std::size_t>(N, 1)];

@@ -81,6 +81,22 @@ public:
         new (&m_u.text) QString(std::move(s));
     }
     Value(const char*) = delete; // would silently become a bool
+    // A text held without a count of its own: its storage is kept alive by what holds the value, for
+    // as long as the value stays where it was made (the fields of a decoded record, whose record keeps
+    // the reply's texts). header, data and size are those of a QString. A copy or a move of the value
+    // holds its text as any value does; the value itself must be made in its place.
+    struct UncountedText
+    {
+        QTypedArrayData<char16_t>* header = nullptr;
+        const char16_t* data = nullptr;
+        qsizetype size = 0;
+    };
+    explicit Value(UncountedText text) noexcept
+        : m_kind(Kind::Text)
+        , m_uncounted(true)
+    {
+        new (&m_u.text) QString(QString::DataPointer(text.header, const_cast<char16_t*>(text.data), text.size));
+    }
     Value(std::shared_ptr<QByteArray> bytes) noexcept;
     Value(std::shared_ptr<ValueObject> object) noexcept;
     Value(std::shared_ptr<ValueList> list) noexcept;
@@ -108,13 +124,13 @@ public:
         : m_kind(other.m_kind)
     {
         moveFrom(other);
-        other.release();
+        other.leftEmpty();
     }
     Value& operator=(const Value& other)
     {
         if (this == &other)
             return *this;
-        if (m_kind == Kind::Text && other.m_kind == Kind::Text) {
+        if (m_kind == Kind::Text && other.m_kind == Kind::Text && !m_uncounted) {
             m_u.text = other.m_u.text;
             return *this;
         }
@@ -137,13 +153,13 @@ public:
             destroy();
             m_kind = moved.m_kind;
             moveFrom(moved);
-            moved.release();
+            moved.leftEmpty();
             return *this;
         }
         destroy();
         m_kind = other.m_kind;
         moveFrom(other);
-        other.release();
+        other.leftEmpty();
         return *this;
     }
     ~Value() { destroy(); }
@@ -206,9 +222,10 @@ private:
             m_u.number = other.m_u.number;
     }
     void copyShared(const Value& other);
+    // Leaves the other's shared_ptr empty.
     void moveShared(Value& other) noexcept;
     void destroyShared();
-    // Both expect m_kind set to the other's kind and nothing held.
+    // Both expect m_kind set to the other's kind and nothing held, and leave this counted.
     void constructFrom(const Value& other)
     {
         if (m_kind == Kind::Text)
@@ -220,23 +237,29 @@ private:
     }
     void moveFrom(Value& other) noexcept
     {
-        if (m_kind == Kind::Text)
-            new (&m_u.text) QString(std::move(other.m_u.text));
-        else if (holdsShared(m_kind))
+        if (m_kind == Kind::Text) {
+            if (other.m_uncounted)
+                new (&m_u.text) QString(other.m_u.text); // a count of its own: it may go anywhere now
+            else
+                new (&m_u.text) QString(std::move(other.m_u.text));
+        } else if (holdsShared(m_kind)) {
             moveShared(other);
-        else
+        } else {
             copyScalar(other);
+        }
     }
-    void release() noexcept
+    // After a move: what was held went to the other value (an uncounted text was never this one's).
+    void leftEmpty() noexcept
     {
-        destroy();
         m_kind = Kind::Undefined;
+        m_uncounted = false;
     }
     void destroy()
     {
         if (m_kind == Kind::Text) {
-            m_u.text.~QString();
-            m_kind = Kind::Undefined;
+            if (!m_uncounted)
+                m_u.text.~QString();
+            leftEmpty();
         } else if (holdsShared(m_kind)) {
             destroyShared();
         }
@@ -259,6 +282,7 @@ private:
     };
     Storage m_u;
     Kind m_kind = Kind::Undefined;
+    bool m_uncounted = false; // a text that holds no count on its storage (see UncountedText)
 };
 
 // A key/value object. Members keep the order in which they were first set; setting a member again

@@ -28,7 +28,45 @@ QString uuidText(const QByteArray& bytes)
         hex.mid(0, 8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' + hex.mid(20));
 }
 
+// The tables of the last reader on this thread, empty but with their room, for the next one: taking
+// that room from the system again for every reply costs a page fault for each of its pages.
+struct SpareTables
+{
+    static constexpr std::size_t kKeptAtMost = std::size_t {1} << 16; // entries of each
+    std::vector<TextArena::Text> strings;
+    std::vector<Value> objects;
+    std::vector<bool> complete;
+};
+thread_local SpareTables spare;
+
 } // namespace
+
+Amf3Reader::~Amf3Reader()
+{
+    if (!m_tablesTaken)
+        return;
+    reset();
+    if (spare.strings.capacity() == 0 && m_strings.capacity() <= SpareTables::kKeptAtMost
+        && m_objects.capacity() <= SpareTables::kKeptAtMost) {
+        spare.strings.swap(m_strings);
+        spare.objects.swap(m_objects);
+        spare.complete.swap(m_complete);
+    }
+}
+
+void Amf3Reader::takeTables()
+{
+    m_tablesTaken = true;
+    if (spare.strings.capacity() != 0) { // another reader of this thread may hold them
+        m_strings.swap(spare.strings);
+        m_objects.swap(spare.objects);
+        m_complete.swap(spare.complete);
+    }
+    // A new text per 16 bytes, an object per 96.
+    m_strings.reserve(std::min<std::size_t>(m_in.remaining() / 16, kReservedAtMost));
+    m_objects.reserve(std::min<std::size_t>(m_in.remaining() / 96, kReservedAtMost));
+    m_complete.reserve(m_objects.capacity());
+}
 
 void Amf3Reader::reset()
 {
@@ -46,25 +84,25 @@ bool Amf3Reader::fail(QString error)
     return false;
 }
 
-bool Amf3Reader::readStringEntry(const TextArena::Text*& entry)
+bool Amf3Reader::failIntegerPastTheEnd()
 {
-    std::uint32_t header = 0;
-    if (!readU29(header))
-        return false;
-    const std::uint32_t n = header >> 1;
-    if (!(header & 1u)) {
-        if (n >= m_strings.size())
-            return fail(u"string reference %1 not defined"_s.arg(n));
-        entry = &m_strings[n];
-        return true;
-    }
+    return fail(u"integer past the end"_s);
+}
+
+bool Amf3Reader::failStringReference(std::uint32_t index)
+{
+    return fail(u"string reference %1 not defined"_s.arg(index));
+}
+
+bool Amf3Reader::readNewString(std::uint32_t bytes, const TextArena::Text*& entry)
+{
     entry = nullptr;
-    if (n == 0)
+    if (bytes == 0)
         return true;
     const char* data = nullptr;
-    if (!m_in.take(n, data))
-        return fail(u"string of %1 bytes past the end"_s.arg(n));
-    m_strings.push_back(m_texts.fromUtf8(data, n, static_cast<qsizetype>(n + m_in.remaining())));
+    if (!m_in.take(bytes, data))
+        return fail(u"string of %1 bytes past the end"_s.arg(bytes));
+    m_strings.push_back(m_texts.fromUtf8(data, bytes, static_cast<qsizetype>(bytes + m_in.remaining())));
     entry = &m_strings.back();
     return true;
 }
@@ -235,12 +273,11 @@ bool Amf3Reader::readArray(Value& out, int depth)
         auto list = std::make_shared<model::ValueList>();
         out = Value(list);
         remember(out);
+        // Read in place: the room is reserved, so the elements do not move while the next is read.
         list->reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            Value item;
-            if (!readValue(item, depth + 1))
+            if (!readValue(list->emplace_back(), depth + 1))
                 return false;
-            list->push_back(std::move(item));
         }
         return true;
     }
@@ -376,9 +413,17 @@ bool Amf3Reader::readTraits(std::uint32_t header, std::size_t& index)
         if (!traits.className.isEmpty())
             traits.recordClass = ClassAliasRegistry::instance().lookup(traits.className);
         if (traits.recordClass) {
-            traits.fieldIndex.reserve(count);
-            for (const QString& name : traits.sealed)
-                traits.fieldIndex.push_back(traits.recordClass->indexOf(name));
+            traits.members.reserve(count);
+            for (const QString& name : traits.sealed) {
+                RecordMember member;
+                member.field = traits.recordClass->indexOf(name);
+                if (member.field >= 0) {
+                    const model::FieldKind kind
+                        = traits.recordClass->fields[static_cast<std::size_t>(member.field)].kind;
+                    member.textual = kind == model::FieldKind::Text || kind == model::FieldKind::Untyped;
+                }
+                traits.members.push_back(member);
+            }
         }
     }
     index = m_traits.size();
@@ -399,65 +444,121 @@ bool Amf3Reader::readObject(Value& out, int depth)
         return readExternal(traits, out, depth);
 
     if (const model::RecordClass* cls = traits.recordClass) {
-        std::shared_ptr<model::RecordBase> made = cls->createIn ? cls->createIn(m_records)
-            : cls->create                                       ? cls->create()
-                                                                : nullptr;
-        if (!made)
+        std::shared_ptr<model::RecordBase> made;
+        bool keepsTexts = false;
+        if (cls->createIn) {
+            if (!m_recordsKeepTexts) {
+                m_records.keepWithRecords(m_texts.keepAlive());
+                m_recordsKeepTexts = true;
+            }
+            made = cls->createIn(m_records);
+            keepsTexts = made && m_records.madeLast(made.get());
+        } else if (cls->create) {
+            made = cls->create();
+        }
+        // The members' places are the class's: a record of another class cannot take them.
+        if (!made || &made->recordClass() != cls)
             return fail(u"no record of class %1 could be made"_s.arg(traits.className));
         model::RecordBase* record = made.get(); // owned by out and the table from here on
         out = Value(std::move(made));
         remember(out);
-        const auto write = [&](int sealed, const QString& name, Value&& value) {
-            const int field = sealed >= 0 ? traits.fieldIndex[static_cast<std::size_t>(sealed)] : cls->indexOf(name);
-            if (field < 0)
-                return true; // a member the record does not have
-            if (auto written = record->writeField(static_cast<std::size_t>(field), std::move(value)); !written)
-                return fail(u"%1.%2: %3"_s.arg(traits.className, name, written.error()));
-            return true;
-        };
-        const auto fill = [&](std::size_t sealed, QString& text) {
-            const int field = traits.fieldIndex[sealed];
-            return field >= 0 && record->fillWithText(static_cast<std::size_t>(field), text);
-        };
-        return readMembers(traits, depth, write, fill);
+        return readRecordMembers(traits, *record, keepsTexts, depth);
     }
 
     auto object = std::make_shared<model::ValueObject>(traits.className);
     out = Value(object);
     remember(out);
     object->reserve(traits.sealed.size());
-    return readMembers(
-        traits, depth,
-        [&](int, const QString& name, Value&& value) {
-            object->insert(name, std::move(value));
-            return true;
-        },
-        [](std::size_t, QString&) { return false; });
+    for (const QString& name : traits.sealed) {
+        Value member;
+        if (!readSealedMember(member, depth))
+            return false;
+        object->insert(name, std::move(member));
+    }
+    return !traits.dynamic || readDynamicMembers(depth, [&](const QString& name, Value&& value) {
+        object->insert(name, std::move(value));
+        return true;
+    });
 }
 
-template <typename Store, typename Fill>
-bool Amf3Reader::readMembers(const Traits& traits, int depth, Store&& store, Fill&& fill)
+bool Amf3Reader::readSealedMember(Value& out, int depth)
 {
-    for (std::size_t i = 0; i < traits.sealed.size(); ++i) {
-        Value member;
-        // Texts are most members: read straight into their place when fill takes them.
-        if (m_in.peek() == String) {
+    if (m_in.peek() != String)
+        return readValue(out, depth + 1);
+    m_in.skip(1);
+    const TextArena::Text* entry = nullptr;
+    if (!readStringEntry(entry))
+        return false;
+    out = Value(textOf(entry));
+    return true;
+}
+
+bool Amf3Reader::writeMember(
+    const Traits& traits, model::RecordBase& record, int field, const QString& name, Value&& value)
+{
+    if (field < 0)
+        return true; // a member the record does not have
+    if (auto written = record.writeField(static_cast<std::size_t>(field), std::move(value)); !written)
+        return fail(u"%1.%2: %3"_s.arg(traits.className, name, written.error()));
+    return true;
+}
+
+bool Amf3Reader::readRecordMembers(const Traits& traits, model::RecordBase& record, bool keepsTexts, int depth)
+{
+    // Only this reader reaches the record while it reads its members.
+    const model::RecordBase::TextFill fill = record.textFill();
+    // Null and undefined on a field that holds null change nothing, whoever listens; past the nesting
+    // limit they are refused as any value there is.
+    const bool nullsChangeNothing = depth < m_limits.maxDepth;
+    const std::size_t count = traits.members.size();
+    const RecordMember* const members = traits.members.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const RecordMember member = members[i];
+        const auto field = static_cast<std::size_t>(member.field);
+        // Most members are texts the reply had before, a marker and a one-byte reference.
+        if (m_in.remaining() >= 2) {
+            const auto* at = reinterpret_cast<const std::uint8_t*>(m_in.current());
+            if (at[0] == String && !(at[1] & 0x81u) && (at[1] >> 1) < m_strings.size()) {
+                m_in.skip(2);
+                const TextArena::Text& text = m_strings[at[1] >> 1];
+                if (member.textual && (keepsTexts ? fill.fill(field, m_texts.uncounted(text)) : fill.fill(field, [&] {
+                        return m_texts.share(text);
+                    })))
+                    continue;
+                if (!writeMember(traits, record, member.field, traits.sealed[i], Value(m_texts.share(text))))
+                    return false;
+                continue;
+            }
+        }
+        const int marker = m_in.peek();
+        if (marker == String) {
+            // Texts are most members: read straight into a text field that is still null.
             m_in.skip(1);
             const TextArena::Text* entry = nullptr;
             if (!readStringEntry(entry))
                 return false;
-            QString text = textOf(entry);
-            if (fill(i, text))
+            if (member.textual && entry
+                && (keepsTexts ? fill.fill(field, m_texts.uncounted(*entry))
+                               : fill.fill(field, [&] { return textOf(entry); })))
                 continue;
-            member = Value(std::move(text));
-        } else if (!readValue(member, depth + 1)) {
-            return false;
+            if (member.textual && !entry && fill.fill(field, [] { return QStringLiteral(""); }))
+                continue;
+            if (!writeMember(traits, record, member.field, traits.sealed[i], Value(textOf(entry))))
+                return false;
+            continue;
         }
-        if (!store(static_cast<int>(i), traits.sealed[i], std::move(member)))
+        if (member.textual && (marker == Null || marker == Undefined) && nullsChangeNothing
+            && record.fieldValue(field).isNull()) {
+            m_in.skip(1);
+            continue;
+        }
+        Value value;
+        if (!readValue(value, depth + 1)
+            || !writeMember(traits, record, member.field, traits.sealed[i], std::move(value)))
             return false;
     }
     return !traits.dynamic || readDynamicMembers(depth, [&](const QString& name, Value&& value) {
-        return store(-1, name, std::move(value));
+        return writeMember(traits, record, traits.recordClass->indexOf(name), name, std::move(value));
     });
 }
 

@@ -62,6 +62,10 @@ public:
     // AMF3's variable-length 29-bit unsigned integer: up to three bytes of 7 bits, then one of 8.
     bool u29(std::uint32_t& out)
     {
+        if (m_p != m_end && !(*m_p & 0x80u)) { // one byte: most lengths and references
+            out = *m_p++;
+            return true;
+        }
         std::uint32_t value = 0;
         for (int i = 0; i < 3; ++i) {
             if (m_p == m_end)

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/model/BlockPool.h"
+
 namespace platform::remoting {
 
 namespace {
@@ -17,6 +19,14 @@ constexpr qsizetype kBlockUnits = 8192;
 // A text of more than this gets a block of its own rather than wasting the rest of a shared one.
 constexpr qsizetype kOwnBlockFrom = kBlockUnits / 4;
 constexpr int kHoldsPerGrant = 1 << 28;
+
+void freeBlock(QTypedArrayData<char16_t>* block) noexcept
+{
+    QTypedArrayData<char16_t>::deallocate(block);
+}
+
+// Shared blocks that came back with no holder left.
+using KeptBlocks = model::BlockPool<QTypedArrayData<char16_t>, 32, freeBlock>; // 512 KB
 
 // Well-formed UTF-8 into UTF-16, the common case made fast: false at the first byte that is not part of a
 // well-formed sequence, and for a leading byte order mark, which QString::fromUtf8 drops. What fails is
@@ -94,12 +104,41 @@ TextArena::TextArena(std::size_t expectedBytes)
 
 TextArena::~TextArena()
 {
-    for (const Block& block : m_blocks) {
-        // The arena's own hold and the ones never handed out.
-        const int unused = block.holdsLeft + 1;
-        if (block.header->ref_.fetchAndSubOrdered(unused) == unused)
-            QTypedArrayData<char16_t>::deallocate(block.header);
+    // The arena's own hold and the ones never handed out.
+    if (!m_keep) {
+        for (const Block& block : m_blocks)
+            release(block.header, block.holdsLeft + 1);
+        return;
     }
+    for (std::size_t i = 0; i < m_blocks.size(); ++i)
+        m_keep->blocks[i].count = m_blocks[i].holdsLeft + 1;
+}
+
+TextArena::Keep::~Keep()
+{
+    for (const Held& block : blocks)
+        release(block.header, block.count);
+}
+
+void TextArena::release(QTypedArrayData<char16_t>* header, int count) noexcept
+{
+    if (header->ref_.fetchAndSubOrdered(count) != count)
+        return; // a text made here still holds it, and lets it go as any QString does
+    if (header->alloc >= kBlockUnits && header->alloc < 2 * kBlockUnits) // a shared block's size
+        KeptBlocks::instance().give(header);
+    else
+        QTypedArrayData<char16_t>::deallocate(header);
+}
+
+std::shared_ptr<const void> TextArena::keepAlive()
+{
+    if (!m_keep) {
+        m_keep = std::make_shared<Keep>();
+        m_keep->blocks.reserve(m_blocks.capacity());
+        for (const Block& block : m_blocks)
+            m_keep->blocks.push_back({block.header, 0});
+    }
+    return m_keep;
 }
 
 std::uint32_t TextArena::reserve(qsizetype units)
@@ -107,13 +146,32 @@ std::uint32_t TextArena::reserve(qsizetype units)
     const qsizetype needed = units + 1;
     if (m_current < m_blocks.size() && m_blocks[m_current].capacity - m_blocks[m_current].used >= needed)
         return static_cast<std::uint32_t>(m_current);
+    return newBlock(needed);
+}
+
+std::uint32_t TextArena::newBlock(qsizetype needed)
+{
+    // Room in the lists first: once the block is allocated nothing may throw before it is listed.
+    if (m_blocks.size() == m_blocks.capacity())
+        m_blocks.reserve(std::max<std::size_t>(8, 2 * m_blocks.size()));
+    if (m_keep)
+        m_keep->blocks.reserve(m_blocks.capacity());
     const bool own = needed > kOwnBlockFrom;
-    const qsizetype capacity = own ? needed : std::max(needed, m_nextCapacity);
-    auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity);
-    Q_CHECK_PTR(header);
+    qsizetype capacity = own ? needed : std::max(needed, m_nextCapacity);
+    QTypedArrayData<char16_t>* header = capacity == kBlockUnits ? KeptBlocks::instance().take() : nullptr;
+    char16_t* data = nullptr;
+    if (header) {
+        data = QTypedArrayData<char16_t>::dataStart(header, alignof(QTypedArrayData<char16_t>::AlignmentDummy));
+        capacity = header->alloc;
+    } else {
+        std::tie(header, data) = QTypedArrayData<char16_t>::allocate(capacity);
+        Q_CHECK_PTR(header);
+    }
     // Nobody else sees the block yet: its holders are granted without an atomic operation.
     header->ref_.storeRelaxed(1 + kHoldsPerGrant);
     m_blocks.push_back({header, data, 0, capacity, kHoldsPerGrant});
+    if (m_keep)
+        m_keep->blocks.push_back({header, 0});
     if (!own) {
         m_current = m_blocks.size() - 1;
         m_nextCapacity = kBlockUnits;
@@ -127,17 +185,30 @@ TextArena::Text TextArena::finish(std::uint32_t index, qsizetype units)
     char16_t* at = block.begin + block.used;
     at[units] = u'\0'; // QString's data is always terminated
     block.used += units + 1;
-    return {at, units, index};
+    return {at, static_cast<std::uint32_t>(units), index};
 }
 
 TextArena::Text TextArena::fromUtf8(const char* utf8, qsizetype size, qsizetype readable)
 {
-    // UTF-8 never takes fewer bytes than UTF-16 takes code units; the fast path writes up to 16 more.
-    std::uint32_t index = reserve(size + 16);
+    // UTF-8 never takes fewer bytes than UTF-16 takes code units; the fast path writes up to 16 more,
+    // and the text is terminated.
+    const qsizetype needed = size + 17;
+    std::size_t index = m_current;
+    if (index >= m_blocks.size() || m_blocks[index].capacity - m_blocks[index].used < needed)
+        index = newBlock(needed);
+    Block& block = m_blocks[index];
+    char16_t* at = block.begin + block.used;
     qsizetype units = 0;
-    if (decodeWellFormed(utf8, size, readable, m_blocks[index].begin + m_blocks[index].used, units))
-        return finish(index, units);
-    index = reserve(m_decoder.requiredSpace(size));
+    if (!decodeWellFormed(utf8, size, readable, at, units))
+        return fromIllFormedUtf8(utf8, size);
+    at[units] = u'\0';
+    block.used += units + 1;
+    return {at, static_cast<std::uint32_t>(units), static_cast<std::uint32_t>(index)};
+}
+
+TextArena::Text TextArena::fromIllFormedUtf8(const char* utf8, qsizetype size)
+{
+    const std::uint32_t index = reserve(m_decoder.requiredSpace(size));
     QChar* out = reinterpret_cast<QChar*>(m_blocks[index].begin + m_blocks[index].used);
     const QChar* end = m_decoder.appendToBuffer(out, QByteArrayView(utf8, size));
     return finish(index, end - out);

@@ -397,12 +397,16 @@ TEST_P(TimedOutChequeTest, TheRetryAsksFirstAndTheChequeIsStoredOnce)
     const auto deadline = channel->callDeadline();
     TrunelGetCheque* a = photographed(QStringLiteral("00000001"), QStringLiteral("10"));
     ASSERT_NE(a, nullptr);
-    channel->setCallDeadline(std::chrono::milliseconds(2 * slowReplyMs));
+    gw.server().scriptDelay(QStringLiteral("guardaDeposito"), slowReplyMs);
     gw.server().scriptDelay(QStringLiteral("guardaCheque"), 4 * slowReplyMs);
     if (!savedBeforeTheTimeOut)
         gw.server().scriptFault(
             QStringLiteral("guardaCheque"), QStringLiteral("Server.Processing"), QStringLiteral("lento"));
     CaptureHarness::tap(ui(a).btnGuardar);
+    // Only the cheque call gets the short deadline: the header, already on its way with the usual one,
+    // may take long on a loaded machine without the test mistaking it for the time-out under test.
+    ASSERT_TRUE(called("guardaDeposito"));
+    channel->setCallDeadline(std::chrono::milliseconds(2 * slowReplyMs));
     ASSERT_TRUE(sendEnds());
     channel->setCallDeadline(deadline);
     EXPECT_EQ(ui(a).lbMsj->text(),

@@ -70,13 +70,19 @@ TEST(PlainRecordTest, FillTakesATextOnlyWhereAWriteWouldSimplyStoreIt)
             {QStringLiteral("n"), FieldKind::Number}, {QStringLiteral("c"), FieldKind::Collection}},
         nullptr};
     RecordBase record(kind);
-    QString text = QStringLiteral("a");
-    EXPECT_TRUE(record.fillWithText(0, text));
+    const auto text = [](const char* t) { return [t] { return QString::fromLatin1(t); }; };
+    const RecordBase::TextFill fill = record.textFill();
+    EXPECT_TRUE(fill.fill(0, text("a")));
     EXPECT_EQ(record.fieldValue(0).toText(), QStringLiteral("a"));
     for (const std::size_t refused : {0U, 2U, 3U}) {
-        QString other = QStringLiteral("b");
-        EXPECT_FALSE(record.fillWithText(refused, other)) << "field " << refused;
-        EXPECT_EQ(other, QStringLiteral("b")) << "left as it was";
+        bool made = false;
+        EXPECT_FALSE(fill.fill(refused,
+            [&] {
+                made = true;
+                return QString();
+            }))
+            << "field " << refused;
+        EXPECT_FALSE(made) << "nothing made for field " << refused;
     }
     EXPECT_EQ(record.fieldValue(0).toText(), QStringLiteral("a"));
     EXPECT_EQ(record.fieldValue(2).toNumber(), 0.0);
@@ -85,9 +91,9 @@ TEST(PlainRecordTest, FillTakesATextOnlyWhereAWriteWouldSimplyStoreIt)
     RecordBase listened(kind);
     int events = 0;
     listened.changes().subscribe([&](const PropertyChangeEvent&) { ++events; });
-    QString heard = QStringLiteral("c");
-    EXPECT_FALSE(listened.fillWithText(1, heard)) << "a listener must hear the write";
+    EXPECT_FALSE(listened.textFill().fill(1, text("c"))) << "a listener must hear the write";
     EXPECT_EQ(events, 0);
+    EXPECT_TRUE(listened.fieldValue(1).isNull());
 }
 
 // Records made in an arena are owned one by one: each goes with its last owner, knows itself through

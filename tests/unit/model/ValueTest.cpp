@@ -1,5 +1,7 @@
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,56 @@ TEST(ValueCopyTest, CopiesAndMovesOverEveryKind)
             EXPECT_EQ(source.kind(), from.kind());
         }
     }
+}
+
+// An uncounted text reads as any text, but holds no count on its storage: every copy or move made of
+// it holds a count of its own and outlives the storage, and the value itself, replaced or destroyed,
+// lets go of nothing (a fault here is a use after free, a double free or a leak, which the sanitizer
+// build reports).
+TEST(ValueCopyTest, AnUncountedTextsCopiesAndMovesCountForThemselves)
+{
+    auto storage = std::make_unique<QString>(QString::fromLatin1("Sucursal Centro")); // a block of its own
+    ASSERT_TRUE(storage->isDetached());
+    alignas(Value) unsigned char room[sizeof(Value)];
+    const auto makeUncounted = [&] {
+        return std::construct_at(reinterpret_cast<Value*>(room),
+            Value::UncountedText {storage->data_ptr().d_ptr(), storage->data_ptr().data(), storage->size()});
+    };
+    Value* held = makeUncounted();
+    EXPECT_TRUE(held->isText());
+    EXPECT_EQ(held->toText(), QStringLiteral("Sucursal Centro"));
+    EXPECT_TRUE(Value::same(*held, Value(QStringLiteral("Sucursal Centro"))));
+    EXPECT_TRUE(storage->isDetached()) << "took no count";
+
+    std::vector<Value> taken;
+    taken.push_back(*held); // copied
+    taken.emplace_back(std::move(*held)); // moved
+    EXPECT_TRUE(held->isUndefined());
+    std::destroy_at(held);
+    for (Value over : {Value(), Value(QStringLiteral("otro")), Value::object(), Value(2.0)}) {
+        held = makeUncounted();
+        Value copiedOver = over;
+        copiedOver = *held;
+        Value movedOver = over;
+        movedOver = std::move(*held);
+        taken.push_back(std::move(copiedOver));
+        taken.push_back(std::move(movedOver));
+        std::destroy_at(held);
+    }
+    for (Value over : {Value(QStringLiteral("nuevo")), Value::object(), Value::null()}) {
+        held = makeUncounted();
+        *held = over; // replaces the uncounted text
+        EXPECT_EQ(held->kind(), over.kind());
+        std::destroy_at(held);
+    }
+    held = makeUncounted();
+    std::destroy_at(held);
+
+    EXPECT_EQ(storage->data_ptr().d_ptr()->ref_.loadRelaxed(), 1 + static_cast<int>(taken.size()))
+        << "one count for the storage and one for each value taken";
+    storage.reset();
+    for (const Value& v : taken)
+        EXPECT_EQ(v.toText(), QStringLiteral("Sucursal Centro"));
 }
 
 TEST(ValueCopyTest, AssigningAnElementOfTheListItHoldsIsSafe)

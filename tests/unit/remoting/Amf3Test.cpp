@@ -197,6 +197,48 @@ TEST_F(Amf3Test, ARecordReadsMembersByNameInAnyOrderAndIgnoresUnknownOnes)
     EXPECT_EQ(record->fieldValue(1).toNumber(), 3);
 }
 
+// Every sealed member is written by its field's rule, whatever came before it: a member named twice
+// writes twice, no value over a text clears it, a text for a number or a number for a text changes
+// nothing, and the empty text is a text.
+TEST_F(Amf3Test, ARecordsMembersFollowTheirFieldsWriteRules)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> sealed;
+        QByteArray values;
+        std::size_t field;
+        Value expected;
+    };
+    // The invoice's fields: code (text), total (number), status (untyped), lines, picture (untyped).
+    const Case cases[] = {
+        {"TextTwice", {"code", "code"}, Hand().b({0x06}).s("a").b({0x06}).s("b"), 0, Value(u"b"_s)},
+        {"TheSameTextTwice", {"code", "code"}, Hand().b({0x06}).s("a").b({0x06, 0x06}), 0, Value(u"a"_s)},
+        {"NullOverAText", {"code", "code"}, Hand().b({0x06}).s("a").b({0x01}), 0, Value::null()},
+        {"UndefinedOverAText", {"code", "code"}, Hand().b({0x06}).s("a").b({0x00}), 0, Value::null()},
+        {"NullOnly", {"code"}, Hand().b({0x01}), 0, Value::null()},
+        {"EmptyText", {"code"}, Hand().b({0x06, 0x01}), 0, Value(u""_s)},
+        {"NumberForAText", {"code"}, Hand().b({0x04, 0x05}), 0, Value::null()},
+        {"TextForANumber", {"total"}, Hand().b({0x06}).s("5"), 1, Value(0.0)},
+        {"TextForUntyped", {"status"}, Hand().b({0x06}).s("ok"), 2, Value(u"ok"_s)},
+        {"NumberOverUntypedText", {"status", "status"}, Hand().b({0x06}).s("ok").b({0x04, 0x07}), 2, Value(7)},
+        {"TextOverUntypedNumber", {"status", "status"}, Hand().b({0x04, 0x07}).b({0x06}).s("ok"), 2, Value(u"ok"_s)},
+        {"UndefinedOverUntyped", {"status", "status"}, Hand().b({0x06}).s("ok").b({0x00}), 2, Value::null()},
+    };
+    for (const Case& c : cases) {
+        Hand bytes;
+        bytes.b({0x0A, static_cast<int>((c.sealed.size() << 4) | 0x03)}).s("test.Invoice");
+        for (const char* name : c.sealed)
+            bytes.s(name);
+        bytes.raw(c.values);
+        const auto record = decoded(bytes).asRecord();
+        ASSERT_TRUE(record) << c.name;
+        const Value& got = record->fieldValue(c.field);
+        EXPECT_EQ(got.kind(), c.expected.kind()) << c.name;
+        EXPECT_TRUE(Value::same(got, c.expected)) << c.name << ": " << got.describe().toStdString();
+    }
+}
+
 TEST_F(Amf3Test, AnUnregisteredAliasKeepsItsNameAndRoundTripsAsSealed)
 {
     auto object = std::make_shared<ValueObject>(u"com.example.Other"_s);
@@ -481,6 +523,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Amf3MalformedTest,
         MalformedCase {"VectorCountPastTheEnd", hex("0F 09 00 00 00 00 00 00 00 00 00")},
         MalformedCase {"TraitsCountPastTheEnd", hex("0A FF FF FF 73 01")},
         MalformedCase {"UndefinedStringReference", hex("06 02")},
+        MalformedCase {
+            "UndefinedStringReferenceInARecord", Hand().b({0x0A, 0x13}).s("test.Invoice").s("code").b({0x06, 0x7E})},
         MalformedCase {"UndefinedObjectReference", hex("09 05 01 0A 0B 01 01 0A 04")},
         MalformedCase {"UndefinedTraitReference", hex("0A 05")},
         MalformedCase {"ArrayContainingItself", hex("09 03 01 09 00")}, MalformedCase {"UnknownMarker", hex("12")},

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "AmfTestSupport.h"
@@ -204,6 +206,29 @@ protected:
         return b;
     }
 
+    // 600 branches of the town: several blocks of records and of texts.
+    static QByteArray longReply(const QString& town)
+    {
+        platform::model::ValueList sent;
+        for (int i = 0; i < 600; ++i)
+            sent.emplace_back(branch(u"%1"_s.arg(i, 4, 10, QChar(u'0')), u"Sucursal Número %1 – %2"_s.arg(i).arg(town),
+                i % 2 ? u"S"_s : u"N"_s));
+        AcknowledgeMessage ack;
+        ack.body = Value(ObservableList::create(std::move(sent)));
+        AmfPacket out;
+        out.messages.push_back({u"/1/onResult"_s, u""_s, ack.toValue()});
+        const auto bytes = AmfPacketCodec::encode(out);
+        return bytes.ok() ? *bytes : QByteArray();
+    }
+
+    static std::shared_ptr<ObservableList> branches(const auto& decoded) // of AmfPacketCodec::decode
+    {
+        if (!decoded.ok() || decoded->messages.empty())
+            return nullptr;
+        const auto ack = AcknowledgeMessage::fromValue(decoded->messages.at(0).body);
+        return ack.ok() ? ack->body.asCollection() : nullptr;
+    }
+
     static AcknowledgeMessage reply()
     {
         AcknowledgeMessage ack;
@@ -317,6 +342,92 @@ TEST_F(KnownAnswerReplyTest, ABranchKeptFromTheReplyOutlivesItAndBehavesAsAnyRec
     std::weak_ptr<VOSucursal> watch = kept;
     kept.reset();
     EXPECT_TRUE(watch.expired());
+}
+
+// The records of a long reply share its texts. Whatever is kept of them, and in whichever order the
+// rest goes, the kept records and the values taken from their fields read their texts whole (a fault
+// here is a use after free, which the sanitizer build reports).
+TEST_F(KnownAnswerReplyTest, TextsOfALongReplyLastAsLongAsWhatIsKeptOfIt)
+{
+    const QByteArray bytes = longReply(u"Caracas"_s);
+    ASSERT_FALSE(bytes.isEmpty());
+
+    std::vector<std::shared_ptr<VOSucursal>> kept;
+    Value name; // a field's value, taken out of its record
+    Value moved;
+    {
+        auto decoded = AmfPacketCodec::decode(bytes);
+        ASSERT_TRUE(decoded.ok()) << decoded.error().toStdString();
+        const auto list = AcknowledgeMessage::fromValue(decoded->messages.at(0).body)->body.asCollection();
+        ASSERT_EQ(list->size(), 600U);
+        for (const std::size_t i : {0U, 299U, 599U})
+            kept.push_back(list->at(i).asRecordOf<VOSucursal>());
+        const auto other = list->at(450).asRecordOf<VOSucursal>();
+        name = other->fieldValue(VOSucursal::Fields::nb_sucurs);
+        Value copy = other->fieldValue(VOSucursal::Fields::co_sucurs);
+        moved = std::move(copy);
+    }
+    EXPECT_EQ(name.toText(), u"Sucursal Número 450 – Caracas"_s);
+    EXPECT_EQ(moved.toText(), u"0450"_s);
+    kept[1]->set_co_sucurs(u"0300"_s); // over a text the reply shares with its records
+    kept.erase(kept.begin());
+    EXPECT_EQ(kept[0]->co_sucurs(), u"0300"_s);
+    EXPECT_EQ(kept[0]->nb_sucurs(), u"Sucursal Número 299 – Caracas"_s);
+    EXPECT_EQ(kept[1]->in_aprobc_automt(), u"S"_s);
+    kept.pop_back();
+    const QString last = *kept[0]->nb_sucurs();
+    kept.clear();
+    EXPECT_EQ(last, u"Sucursal Número 299 – Caracas"_s);
+    EXPECT_EQ(name.toText(), u"Sucursal Número 450 – Caracas"_s);
+}
+
+// What is kept of a reply keeps its texts whichever thread decoded it and whichever frees the rest:
+// the replies after it, which take again the blocks nobody holds, never write over them. A text
+// released too early is overwritten by a later reply (which the pool of kept blocks hides from the
+// sanitizer) or read after it is freed.
+TEST_F(KnownAnswerReplyTest, TextsKeptFromAReplyOutliveTheRepliesAfterItOnAnyThread)
+{
+    const QByteArray caracas = longReply(u"Caracas"_s);
+    const QByteArray valencia = longReply(u"Valencia"_s);
+    ASSERT_FALSE(caracas.isEmpty() || valencia.isEmpty());
+    const auto decodeValencia = [&] {
+        const auto list = branches(AmfPacketCodec::decode(valencia));
+        return list && list->size() == 600U
+            && list->at(7).asRecordOf<VOSucursal>()->nb_sucurs() == u"Sucursal Número 7 – Valencia"_s;
+    };
+
+    std::vector<std::shared_ptr<VOSucursal>> kept;
+    const auto made = VOSucursal::create(); // a record of the app's, given fields of the reply's records
+    Value taken;
+    std::thread([&] {
+        const auto list = branches(AmfPacketCodec::decode(caracas));
+        if (!list || list->size() != 600U)
+            return;
+        for (const std::size_t i : {0U, 250U, 599U})
+            kept.push_back(list->at(i).asRecordOf<VOSucursal>());
+        const auto source = list->at(100).asRecordOf<VOSucursal>();
+        EXPECT_TRUE(made->writeField(VOSucursal::Fields::nb_sucurs, source->fieldValue(VOSucursal::Fields::nb_sucurs)));
+        made->set_co_sucurs(*source->co_sucurs());
+        taken = list->at(400).asRecordOf<VOSucursal>()->fieldValue(VOSucursal::Fields::co_sucurs);
+    }).join(); // the rest of the reply went on the thread that decoded it
+    ASSERT_EQ(kept.size(), 3U);
+    for (int round = 0; round < 3; ++round)
+        ASSERT_TRUE(decodeValencia());
+    EXPECT_EQ(kept[0]->nb_sucurs(), u"Sucursal Número 0 – Caracas"_s);
+    EXPECT_EQ(kept[1]->nb_sucurs(), u"Sucursal Número 250 – Caracas"_s);
+    EXPECT_EQ(kept[1]->co_emprsa(), u"J-30123456-7"_s);
+    EXPECT_EQ(kept[2]->co_sucurs(), u"0599"_s);
+    EXPECT_EQ(made->nb_sucurs(), u"Sucursal Número 100 – Caracas"_s);
+    EXPECT_EQ(made->co_sucurs(), u"0100"_s);
+    EXPECT_EQ(taken.toText(), u"0400"_s);
+
+    // The kept records freed on another thread while a text taken from them lives here.
+    const QString name = *kept[1]->nb_sucurs();
+    std::thread([records = std::move(kept)]() mutable { records.clear(); }).join();
+    ASSERT_TRUE(decodeValencia());
+    EXPECT_EQ(name, u"Sucursal Número 250 – Caracas"_s);
+    EXPECT_EQ(made->nb_sucurs(), u"Sucursal Número 100 – Caracas"_s);
+    EXPECT_EQ(taken.toText(), u"0400"_s);
 }
 
 } // namespace

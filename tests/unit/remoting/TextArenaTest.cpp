@@ -59,14 +59,15 @@ TEST(TextArenaTest, NumbersAreWrittenAsQtWritesThem)
         EXPECT_EQ(arena.share(arena.number(n)), QString::number(n));
 }
 
-// Texts share blocks but behave as any QString: they outlive the arena and each other, and changing
-// one never changes another (a fault here is a use after free or a write into a neighbour, which the
-// sanitizer build reports).
+// Texts share blocks but behave as any QString: they outlive the arena and each other, changing one
+// never changes another, and a later arena writes only into blocks that nobody holds (a fault here is a use after free
+// or a write into a neighbour, which the sanitizer build reports).
 TEST(TextArenaTest, TextsAreIndependentHoldersOfTheirBlocks)
 {
     QString first;
     QString second;
     QString own;
+    QString late;
     {
         TextArena arena(64);
         const TextArena::Text a = arena.fromUtf8("abc", 3);
@@ -83,8 +84,22 @@ TEST(TextArenaTest, TextsAreIndependentHoldersOfTheirBlocks)
         // Many texts and many holders of one: the blocks fill and new ones are taken.
         for (int i = 0; i < 5000; ++i) {
             const QByteArray bytes = QByteArray::number(i).repeated(7);
-            ASSERT_EQ(arena.share(arena.fromUtf8(bytes.constData(), bytes.size())), QString::fromLatin1(bytes));
+            const QString text = arena.share(arena.fromUtf8(bytes.constData(), bytes.size()));
+            ASSERT_EQ(text, QString::fromLatin1(bytes));
+            if (i == 4000)
+                late = text; // in a block of the usual size
         }
+    }
+    {
+        // The blocks nobody holds any more are taken again: those still held are not.
+        TextArena next(64);
+        for (int i = 0; i < 5000; ++i) {
+            const QByteArray bytes = QByteArray::number(-i).repeated(7);
+            ASSERT_EQ(next.share(next.fromUtf8(bytes.constData(), bytes.size())), QString::fromLatin1(bytes));
+        }
+        EXPECT_EQ(first, u"abc"_s);
+        EXPECT_EQ(second, u"def"_s);
+        EXPECT_EQ(late, QString::fromLatin1(QByteArray("4000").repeated(7)));
     }
     first += QString(50, u'x'); // the last holder of its block but one
     EXPECT_EQ(second, u"def"_s);
