@@ -4,7 +4,9 @@
 # against it (a real window where there is a display, xvfb-run otherwise). The gateway stops when the
 # app exits.
 # Usage: scripts/demo.sh            (TRUNEL_DEMO_PORT picks the port, 18443 by default;
-#                                    TRUNEL_DEMO_DELAY_MS=1200 holds every reply that long, to see each wait)
+#                                    TRUNEL_DEMO_DELAY_MS=1200 holds every reply that long, to see each wait;
+#                                    TRUNEL_DEMO_SCENE=blurred2 / dark / scaled0.7,turned10 films the cheque
+#                                    so, to see the capture screen's warning and Ajustar bordes; see README)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -83,6 +85,9 @@ done
 grep -q 'https://' "$log" || die "the gateway did not start listening within 10 s: $(cat "$log")"
 echo "== gateway: $(grep -m1 -o 'https://[^ ]*' "$log") (log: $log)"
 echo "== demo users: gerente, cajero, cajera, sincuenta, sinsucursal, movil, sinfecha; password Ovrana.2026"
+# The synthetic camera reads TRUNEL_DEMO_SCENE itself; exported, so that it reaches the app under xvfb-run too.
+export TRUNEL_DEMO_SCENE="${TRUNEL_DEMO_SCENE:-}"
+echo "== camera: the sample cheque${TRUNEL_DEMO_SCENE:+, filmed $TRUNEL_DEMO_SCENE}"
 
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     export XDG_RUNTIME_DIR="$state/runtime"

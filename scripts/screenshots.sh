@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's screenshots, taken anew: the whole road as a clerk walks it on the demo's phone (240 dpi,
-# 480×800, landscape for the deposit screens) against the stand-in gateway, waits included, written into
-# docs/screenshots/ (the pictures there before are removed). It runs the screen tour of the test build.
+# 480×800, landscape for the deposit screens) against the stand-in gateway, waits included, then the
+# crop set by Ajustar bordes on a cheque lying off the guide and the warning against a blurred side, written
+# into docs/screenshots/ (the pictures there before are removed). It runs the screen tour of the test build.
 # Usage: scripts/screenshots.sh     (TRUNEL_BUILD_DIR picks the build folder, build/ by default)
 set -euo pipefail
 

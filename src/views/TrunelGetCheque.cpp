@@ -1,9 +1,12 @@
 #include "views/TrunelGetCheque.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 
 #include "Logging.h"
 #include "comp/CustomPopComponent.h"
+#include "platform/capture/CaptureBackend.h"
+#include "platform/capture/CaptureModule.h"
 #include "platform/device/Camera.h"
 #include "platform/device/VideoDisplay.h"
 #include "platform/format/DecimalCommaFormat.h"
@@ -16,6 +19,7 @@
 #include "services/ParameterManager.h"
 #include "services/session/UserSession.h"
 #include "views/capture/ChequeRecord.h"
+#include "views/capture/SideFindings.h"
 
 using platform::ui::Group;
 using Nudge = CropGeometry::Nudge;
@@ -77,6 +81,15 @@ TrunelGetCheque::TrunelGetCheque(platform::ui::ViewNavigator& navigator)
     connect(ui.btn_X2, &QAbstractButton::clicked, this, [this] { setSize2(Nudge::Izquierda); });
     connect(ui.btn_Y1, &QAbstractButton::clicked, this, [this] { setSize2(Nudge::Abajo); });
     connect(ui.btn_Y2, &QAbstractButton::clicked, this, [this] { setSize2(Nudge::Arriba); });
+    connect(ui.btnAjustar, &QAbstractButton::clicked, this, &TrunelGetCheque::ajustarBordes);
+    connect(ui.btnConservar, &QAbstractButton::clicked, this, [this] {
+        hideSideWarning();
+        aceptarLado();
+    });
+    connect(ui.btnTomarDeNuevo, &QAbstractButton::clicked, this, [this] {
+        hideSideWarning();
+        enfocar();
+    });
     connect(ui.imageView, &Group::clicked, this, &TrunelGetCheque::vistaPrevia);
     connect(ui.imgPrevia, &Group::clicked, this, &TrunelGetCheque::vistaNormal);
     connect(ui.btnGuardar, &QAbstractButton::clicked, this, &TrunelGetCheque::guardar);
@@ -118,11 +131,18 @@ void TrunelGetCheque::showStatus(const QString& text)
     ui.lbMsj->show();
 }
 
+// The status line goes blank if it still shows this text; another message stays.
+void TrunelGetCheque::clearStatus(const QString& text)
+{
+    if (ui.lbMsj->text() == text)
+        ui.lbMsj->clear();
+}
+
 // The accept, nudge and redo buttons after a take; the camera buttons before. The take waits for the
 // camera's first frame: a camera that films nothing gives no picture.
 void TrunelGetCheque::showCaptureButtons(bool taken)
 {
-    setShown({ui.imgCortar, ui.btn_X1, ui.btn_X2, ui.btn_Y1, ui.btn_Y2, ui.imgVolver}, taken);
+    setShown({ui.imgCortar, ui.btn_X1, ui.btn_X2, ui.btn_Y1, ui.btn_Y2, ui.btnAjustar, ui.imgVolver}, taken);
     setShown({ui.imgEnfocar, ui.imgTomar}, !taken);
     ui.imgTomar->setEnabled(!taken && canTake());
 }
@@ -194,6 +214,7 @@ void TrunelGetCheque::enfocar()
     for (Group* g : {ui.imageHolder, ui.imageView, ui.imageCrop})
         g->clear();
     m_crop = CropGeometry::forArea(ui.imageHolder->unitWidth(), ui.imageHolder->unitHeight());
+    clearStatus(enderece);
     removeLiveView();
     showCaptureButtons(false);
     showStep(CaptureStep::Framing);
@@ -299,12 +320,37 @@ void TrunelGetCheque::setSize2(Nudge nudge)
     resizeImage();
 }
 
+// The crop to the cheque found in the take. A few milliseconds on the 900 by 400 take (bench_media),
+// well inside a frame: it runs here, and a second tap finds the same edges again. A cheque turned too
+// far for a square crop, or none found, leaves the crop as it was and the clerk is asked to straighten
+// it.
+void TrunelGetCheque::ajustarBordes()
+{
+    if (m_pictures.taken().isNull() || m_warningShown)
+        return;
+    const platform::capture::CaptureBackend* backend = platform::capture::CaptureModule::backend();
+    if (!backend)
+        return; // no module, no camera: nothing was taken
+    QElapsedTimer timer;
+    timer.start();
+    const platform::vision::ChequeEdges edges = backend->findChequeEdges(m_pictures.taken());
+    qCInfo(lcScreens).nospace() << "edges of the " << (guardandoFrente ? "front" : "back") << " in " << timer.elapsed()
+                                << " ms: " << edges;
+    if (!edges.found() || !m_crop.fitTo(edges.bounds)) {
+        showStatus(enderece);
+        return;
+    }
+    clearStatus(enderece);
+    cropImage();
+    resizeImage();
+}
+
 // ---- preview
 
 void TrunelGetCheque::vistaPrevia()
 {
-    if (m_pictures.taken().isNull())
-        return; // nothing taken yet: nothing to preview
+    if (m_pictures.taken().isNull() || m_warningShown)
+        return; // nothing taken yet, or a choice is asked for: nothing to preview
     cropImage();
     resizeImage();
     setCurrentState(QStringLiteral("Previa"));
@@ -331,7 +377,45 @@ void TrunelGetCheque::vistaNormal()
 
 // ---- accepting a side, its picture and the cheque record
 
+// The accepted side is looked at as it was cut, before it is scaled for sending; what is found against
+// it is the clerk's to weigh, never a reason to hold the send: the bank decides.
 void TrunelGetCheque::cortar()
+{
+    if (m_warningShown)
+        return;
+    if (const platform::capture::CaptureBackend* backend = platform::capture::CaptureModule::backend()) {
+        QElapsedTimer timer;
+        timer.start();
+        const platform::vision::SideCheck check = backend->checkSide(m_pictures.cutPicture());
+        qCInfo(lcScreens).nospace() << "the accepted " << (guardandoFrente ? "front" : "back") << " in "
+                                    << timer.elapsed() << " ms: " << check;
+        if (!check.passed()) {
+            showSideWarning(sideWarning(check));
+            return;
+        }
+    }
+    aceptarLado();
+}
+
+void TrunelGetCheque::showSideWarning(const QString& text)
+{
+    m_warningShown = true;
+    ui.lbAviso->setText(text);
+    // The two choices take the place of the trimming controls until one is tapped.
+    setShown({ui.c3, ui.imgCortar, ui.imgVolver}, false);
+    ui.avisoLado->show();
+    ui.avisoLado->raise();
+    showStep(CaptureStep::Checked);
+}
+
+void TrunelGetCheque::hideSideWarning()
+{
+    m_warningShown = false;
+    ui.avisoLado->hide();
+    setShown({ui.c3, ui.imgCortar, ui.imgVolver}, true);
+}
+
+void TrunelGetCheque::aceptarLado()
 {
     button1_clickHandler();
     if (guardandoFrente) {
@@ -345,7 +429,7 @@ void TrunelGetCheque::cortar()
     ui.btnGuardar->show();
     ui.btnGuardar->setEnabled(true);
     ui.lbCheque->setText(QStringLiteral(""));
-    setShown({ui.imgCortar, ui.btn_X1, ui.btn_X2, ui.btn_Y1, ui.btn_Y2, ui.imgVolver}, false);
+    setShown({ui.imgCortar, ui.btn_X1, ui.btn_X2, ui.btn_Y1, ui.btn_Y2, ui.btnAjustar, ui.imgVolver}, false);
     ui.lbResumen->setText(chequeSummary(datosCheque));
     ui.lbResumen->show();
     showStep(CaptureStep::Ready);

@@ -21,8 +21,10 @@ class VOCheques;
 }
 
 // The capture screen: the camera's live view with its guide, the take of each side of the cheque, its
-// trim with four nudges, a preview, and the send, which the application's open deposit carries out
-// while the screen shows how it goes and holds the back key. Its controls are found by object name.
+// trim with four nudges or to the cheque's edges found in the take, a look at each accepted side that
+// warns of a blurred, badly lit or badly trimmed picture, a preview, and the send, which the
+// application's open deposit carries out while the screen shows how it goes and holds the back key.
+// Its controls are found by object name.
 class TrunelGetCheque final : public platform::ui::View
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ class TrunelGetCheque final : public platform::ui::View
 public:
     static inline const QString esperaEnvio = QStringLiteral("Espere, se está enviando el cheque");
     static inline const QString sinCamara = QStringLiteral("Problema con la Cámara. Por favor reinicie la aplicación");
+    static inline const QString enderece = QStringLiteral("Enderece el cheque dentro de la guía");
 
     explicit TrunelGetCheque(platform::ui::ViewNavigator& navigator);
     ~TrunelGetCheque() override;
@@ -42,6 +45,7 @@ public:
     [[nodiscard]] bool capturingFront() const { return guardandoFrente; }
     [[nodiscard]] LiveView* liveView() const { return compUI; }
     [[nodiscard]] CaptureStep step() const { return m_step; }
+    [[nodiscard]] bool warningShown() const { return m_warningShown; }
 
 private:
     void initNew();
@@ -60,14 +64,19 @@ private:
     void cropImage();
     void resizeImage();
     void setSize2(CropGeometry::Nudge nudge);
+    void ajustarBordes();
     void vistaPrevia();
     void vistaNormal();
     void cortar();
+    void aceptarLado();
+    void showSideWarning(const QString& text);
+    void hideSideWarning();
     void button1_clickHandler();
     void guardar();
     void sendFinished(OpenDeposit::Outcome outcome, const QString& message);
     void showCaptureButtons(bool taken);
     void showStatus(const QString& text);
+    void clearStatus(const QString& text);
     void msj(const QString& text);
     [[nodiscard]] OpenDeposit& deposit() const { return OpenDeposit::of(application()); }
 
@@ -77,6 +86,7 @@ private:
     SidePictures m_pictures;
     bool guardandoFrente = true;
     bool m_cameraFailed = false;
+    bool m_warningShown = false; // the accepted side waits for the clerk's choice
     CaptureStep m_step = CaptureStep::Start;
     CaptureStep m_stepBeforePreview = CaptureStep::Start;
     bool m_sending = false; // this screen's send is under way

@@ -39,6 +39,11 @@ struct CaptureControls
         , btn_X2(named<platform::ui::Button>(screen, "btn_X2"))
         , btn_Y1(named<platform::ui::Button>(screen, "btn_Y1"))
         , btn_Y2(named<platform::ui::Button>(screen, "btn_Y2"))
+        , btnAjustar(named<platform::ui::Button>(screen, "btnAjustar"))
+        , avisoLado(named<platform::ui::Group>(screen, "avisoLado"))
+        , lbAviso(named<QLabel>(screen, "lbAviso"))
+        , btnTomarDeNuevo(named<platform::ui::Button>(screen, "btnTomarDeNuevo"))
+        , btnConservar(named<platform::ui::Button>(screen, "btnConservar"))
         , btnGuardar(named<platform::ui::Button>(screen, "btnGuardar"))
         , lbCheque(named<QLabel>(screen, "lbCheque"))
         , lbMsj(named<QLabel>(screen, "lbMsj"))
@@ -61,6 +66,11 @@ struct CaptureControls
     platform::ui::Button* btn_X2;
     platform::ui::Button* btn_Y1;
     platform::ui::Button* btn_Y2;
+    platform::ui::Button* btnAjustar;
+    platform::ui::Group* avisoLado;
+    QLabel* lbAviso;
+    platform::ui::Button* btnTomarDeNuevo;
+    platform::ui::Button* btnConservar;
     platform::ui::Button* btnGuardar;
     QLabel* lbCheque;
     QLabel* lbMsj;

@@ -9,13 +9,16 @@
 #include <QString>
 
 #include "platform/device/CaptureMode.h"
+#include "platform/vision/ChequeEdges.h"
+#include "platform/vision/SideCheck.h"
 
 class QVideoSink;
 
-// The camera and JPEG side of the app (Qt Multimedia with its audio stack, libjpeg-turbo) lives in a
-// module of its own that the program loads when the capture screen first needs it, so that starting
-// the app loads none of it. These interfaces are all that passes between the two: the module
-// implements them, and the app's camera, video display and JPEG encoder use nothing else of it.
+// The camera, JPEG and vision side of the app (Qt Multimedia with its audio stack, libjpeg-turbo,
+// OpenCV) lives in a module of its own that the program loads when the capture screen first needs it,
+// so that starting the app loads none of it. These interfaces are all that passes between the two: the
+// module implements them, and the app's camera, video display, JPEG encoder and capture screen use
+// nothing else of it. The vision results are plain structs whose headers speak Qt only.
 namespace platform::capture {
 
 // One system camera.
@@ -63,13 +66,16 @@ public:
     // Gives the sink a video frame holding the image's pixels; false when the frame cannot be made.
     virtual bool sendFrame(QVideoSink* sink, const QImage& image) = 0;
     [[nodiscard]] virtual std::unique_ptr<JpegCompressor> newJpegCompressor() = 0;
+    // The cheque found in a still, and the look at an accepted side (platform/vision); from any thread.
+    [[nodiscard]] virtual vision::ChequeEdges findChequeEdges(const QImage& still) const = 0;
+    [[nodiscard]] virtual vision::SideCheck checkSide(const QImage& side) const = 0;
 
 protected:
     ~CaptureBackend() = default; // the module's own, for the life of the process
 };
 
 // Raised whenever these interfaces change, so that a module built for others is refused.
-inline constexpr int backendVersion = 2;
+inline constexpr int backendVersion = 3;
 
 // The module's one exported function, extern "C": its backend, or nullptr when the version asked
 // for is not the one it was built for.

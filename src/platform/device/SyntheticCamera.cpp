@@ -1,7 +1,8 @@
 #include "platform/device/SyntheticCamera.h"
 
-#include <QFont>
-#include <QPainter>
+#include <cmath>
+
+#include <QStringList>
 
 #include "platform/capture/CaptureBackend.h"
 #include "platform/capture/CaptureModule.h"
@@ -14,7 +15,8 @@ const std::vector<CaptureMode> modes {{640, 287, 30}, {1346, 604, 30}, {1920, 86
 
 } // namespace
 
-SyntheticCamera::SyntheticCamera(std::optional<std::chrono::milliseconds> frameInterval)
+SyntheticCamera::SyntheticCamera(std::optional<std::chrono::milliseconds> frameInterval, const Conditions& conditions)
+    : m_conditions(conditions)
 {
     if (frameInterval) {
         m_timer.emplace();
@@ -41,6 +43,12 @@ void SyntheticCamera::applyMode(CaptureMode /*mode*/)
     m_scene = {};
 }
 
+void SyntheticCamera::setConditions(const Conditions& conditions)
+{
+    m_conditions = conditions;
+    m_scene = {};
+}
+
 void SyntheticCamera::applySink(QVideoSink* sink)
 {
     if (!m_timer)
@@ -60,7 +68,7 @@ bool SyntheticCamera::deliverFrame()
     if (!backend)
         return false;
     if (m_scene.size() != frameSize())
-        m_scene = sampleCheque(frameSize());
+        m_scene = SampleScene::paint(frameSize(), m_conditions).picture;
     if (!backend->sendFrame(target, m_scene))
         return false;
     ++m_delivered;
@@ -69,47 +77,53 @@ bool SyntheticCamera::deliverFrame()
 
 QImage SyntheticCamera::sampleCheque(QSize size)
 {
-    QImage scene(size, QImage::Format_RGB32); // BGRX in memory, as the frames carry it
-    scene.fill(QColor(58, 52, 46));
-    QPainter p(&scene);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size.width() / 1000.0, size.height() / 449.0);
-    // The cheque fills about the guide: a little inside the frame on every side.
-    const QRectF cheque(40, 14, 920, 421);
-    p.setPen(QPen(QColor(90, 110, 100), 2));
-    p.setBrush(QColor(226, 240, 228));
-    p.drawRoundedRect(cheque, 6, 6);
-    p.save();
-    p.setClipRect(cheque.adjusted(4, 4, -4, -4));
-    p.setPen(QPen(QColor(200, 222, 206), 1));
-    for (int x = 20; x < 960; x += 24)
-        p.drawLine(QPointF(x, 14), QPointF(x + 40, 435));
-    p.restore();
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(30);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(QColor(20, 60, 40));
-    p.drawText(QPointF(70, 70), QStringLiteral("BANCO OVRANA"));
-    font.setPixelSize(20);
-    font.setBold(false);
-    p.setFont(font);
-    p.drawText(QPointF(70, 150), QStringLiteral("Páguese a la orden de:"));
-    p.drawText(QPointF(70, 220), QStringLiteral("La cantidad de:"));
-    p.drawText(QPointF(70, 340), QStringLiteral("Caracas, 26 de diciembre de 2026"));
-    p.setPen(QPen(QColor(20, 60, 40), 1.5));
-    p.drawLine(QPointF(300, 152), QPointF(920, 152));
-    p.drawLine(QPointF(240, 222), QPointF(920, 222));
-    p.drawLine(QPointF(600, 340), QPointF(920, 340));
-    p.drawRect(QRectF(700, 40, 220, 50));
-    font.setPixelSize(26);
-    p.setFont(font);
-    p.drawText(QRectF(700, 40, 220, 50), Qt::AlignCenter, QStringLiteral("Bs. 1.234,50"));
-    font.setFamily(QStringLiteral("DejaVu Sans Mono"));
-    font.setPixelSize(24);
-    p.setFont(font);
-    p.drawText(QPointF(120, 410), QStringLiteral("|:04570001|: 0012345678|| 00000042"));
-    return scene;
+    return SampleScene::paint(size).picture;
+}
+
+std::optional<SyntheticCamera::Conditions> SyntheticCamera::conditionsNamed(const QString& text)
+{
+    Conditions c;
+    for (const QString& word : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString w = word.trimmed();
+        const auto figure = [&w](QStringView name) -> std::optional<double> {
+            if (!w.startsWith(name))
+                return std::nullopt;
+            bool ok = false;
+            const double value = w.mid(name.size()).toDouble(&ok);
+            return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
+        };
+        if (w == u"plain") {
+            c = {};
+        } else if (w == u"clutter") {
+            c = c.onClutter();
+        } else if (w == u"nocheque") {
+            c = c.withoutCheque();
+        } else if (w == u"dark") {
+            c = c.exposed(-2);
+        } else if (w == u"bright") {
+            c = c.exposed(1.5);
+        } else if (const auto degrees = figure(u"turned")) {
+            c = c.turned(*degrees);
+        } else if (const auto sigma = figure(u"blurred"); sigma && *sigma >= 0 && *sigma <= 20) {
+            c = c.blurred(*sigma);
+        } else if (const auto factor = figure(u"scaled"); factor && *factor > 0 && *factor <= 4) {
+            c = c.scaled(*factor);
+        } else if (const auto stops = figure(u"exposed"); stops && std::abs(*stops) <= 8) {
+            c = c.exposed(*stops);
+        } else if (w.startsWith(u"moved") && w.count(u':') == 1) {
+            const QStringList xy = w.mid(5).split(u':');
+            bool okX = false;
+            bool okY = false;
+            const double dx = xy[0].toDouble(&okX);
+            const double dy = xy[1].toDouble(&okY);
+            if (!okX || !okY || std::abs(dx) > 1 || std::abs(dy) > 1)
+                return std::nullopt;
+            c = c.moved(dx, dy);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return c;
 }
 
 } // namespace platform::device

@@ -111,8 +111,8 @@ void CaptureForm::setupUi(View& screen)
     imgCortar = button(u"imgCortar", 220, std::make_unique<SkinButtonCortar>());
     imgVolver = button(u"imgVolver", 330, std::make_unique<SkinButtonDeshacer>());
     place(new platform::ui::Image(Assets::path(u"LogoMovil160"), c1), u"imgLogoBanco", {0, 548, 106, 40});
-    // Each nudge names the edge it moves and the way it goes; held down it repeats. The row's right
-    // end is left free for another trimming control.
+    // Each nudge names the edge it moves and the way it goes; held down it repeats. At the row's right
+    // end, the button that sets the crop to the cheque's edges found in the take.
     c3 = group(content, u"c3", {0, 492, 906, 96});
     QFont nudgeFont = font;
     nudgeFont.setPixelSize(screen.units().toPixels(20));
@@ -132,9 +132,33 @@ void CaptureForm::setupUi(View& screen)
     btn_X2 = nudge(u"btn_X2", u"\u2190 Derecho", u"Mueve el borde derecho hacia la izquierda", 180);
     btn_Y1 = nudge(u"btn_Y1", u"Superior \u2193", u"Mueve el borde superior hacia abajo", 360);
     btn_Y2 = nudge(u"btn_Y2", u"Inferior \u2191", u"Mueve el borde inferior hacia arriba", 540);
+    const auto choice = [&](QWidget* parent, const char16_t* name, const char16_t* caption, QRectF at) {
+        auto* b = place(new Button(parent), name, at);
+        b->setText(QString::fromUtf16(caption));
+        b->setFont(nudgeFont);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    btnAjustar = choice(c3, u"btnAjustar", u"Ajustar bordes", {720, 0, 186, 96});
+    btnAjustar->setToolTip(QStringLiteral("Busca los bordes del cheque en la foto y recorta en ellos"));
+    btnAjustar->setAccessibleName(btnAjustar->toolTip());
+
+    // What the look at an accepted side found against it, over the row of nudges, with its choices:
+    // the side taken again, or kept as it is.
+    avisoLado = group(content, u"avisoLado", {0, 492, 906, 96});
+    avisoLado->beginFill(0xFFF1C8);
+    avisoLado->drawRect(0, 0, 906, 96);
+    avisoLado->endFill();
+    lbAviso = place(new QLabel(avisoLado), u"lbAviso", {12, 0, 480, 96});
+    lbAviso->setTextFormat(Qt::PlainText);
+    lbAviso->setWordWrap(true);
+    lbAviso->setFont(hint);
+    brand::setTextColour(lbAviso, brand::navy);
+    btnTomarDeNuevo = choice(avisoLado, u"btnTomarDeNuevo", u"Tomar de nuevo", {500, 0, 210, 96});
+    btnConservar = choice(avisoLado, u"btnConservar", u"Conservar", {720, 0, 186, 96});
     // Taking needs a live view and accepting a taken picture: both wait for their step.
     for (QWidget* w : std::initializer_list<QWidget*> {imageCrop, btnGuardar, biProceso, lbMsj, lbResumen, imgTomar,
-             imgCortar, imgVolver, btn_X1, btn_X2, btn_Y1, btn_Y2})
+             imgCortar, imgVolver, btn_X1, btn_X2, btn_Y1, btn_Y2, btnAjustar, avisoLado})
         w->hide();
 
     imgPrevia = group(&screen, u"imgPrevia", {});

@@ -15,8 +15,9 @@ class View;
 // The controls of the capture screen as its layout places them, in layout units, each with its name
 // as its object name: the form with the capture area, the crop's outline and the cropped picture, the
 // side, the hint of the next step and the status line, the cheque being sent with the send button and
-// busy indicator; the column of camera buttons (c1); the row of nudges (c3); and the preview. Built once by setupUi,
-// the way a Designer form is; the screen does the rest.
+// busy indicator; the column of camera buttons (c1); the row of nudges with the edge finder (c3), and
+// in its place the warning against an accepted side with its two choices; and the preview. Built once
+// by setupUi, the way a Designer form is; the screen does the rest.
 struct CaptureForm
 {
     // A held nudge repeats after this long, this often.
@@ -42,6 +43,11 @@ struct CaptureForm
     platform::ui::Button* btn_X2 = nullptr;
     platform::ui::Button* btn_Y1 = nullptr;
     platform::ui::Button* btn_Y2 = nullptr;
+    platform::ui::Button* btnAjustar = nullptr; // the crop to the cheque's edges found in the take
+    platform::ui::Group* avisoLado = nullptr; // the warning against an accepted side
+    QLabel* lbAviso = nullptr;
+    platform::ui::Button* btnTomarDeNuevo = nullptr;
+    platform::ui::Button* btnConservar = nullptr;
     platform::ui::Button* btnGuardar = nullptr;
     QLabel* lbCheque = nullptr;
     QLabel* lbPaso = nullptr; // the next step

@@ -10,7 +10,9 @@ QString captureHint(CaptureStep step, bool front)
         return front ? QStringLiteral("Encuadre el FRENTE del cheque en la guía roja y tome la foto.")
                      : QStringLiteral("Ahora el DORSO: voltee el cheque, encuádrelo en la guía roja y tome la foto.");
     case CaptureStep::Trimming:
-        return QStringLiteral("Recorte los bordes con los botones de abajo y acepte el %1.").arg(side);
+        return QStringLiteral("Toque Ajustar bordes o recorte a mano, y acepte el %1.").arg(side);
+    case CaptureStep::Checked:
+        return QStringLiteral("Revise la foto del %1: tómela de nuevo o consérvela.").arg(side);
     case CaptureStep::Preview:
         return QStringLiteral("Toque la imagen para volver.");
     case CaptureStep::Ready:

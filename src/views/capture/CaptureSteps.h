@@ -7,6 +7,7 @@ enum class CaptureStep {
     Start, // the camera is off: start it
     Framing, // the live view shows: frame the side and take it
     Trimming, // a side is taken: trim its edges and accept it
+    Checked, // the accepted side was found wanting: take it again or keep it
     Preview, // the crop is shown large
     Ready, // both sides accepted: send
     Sending,

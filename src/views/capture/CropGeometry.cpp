@@ -34,3 +34,15 @@ bool CropGeometry::nudge(Nudge nudge)
     *this = moved;
     return true;
 }
+
+bool CropGeometry::fitTo(const QRect& found)
+{
+    const QRect inside = found.intersected(QRect(0, 0, sizeWidth, sizeHeight));
+    if (inside.width() < 1 || inside.height() < 1)
+        return false;
+    x1 = inside.left();
+    x2 = inside.left() + inside.width();
+    y1 = inside.top();
+    y2 = inside.top() + inside.height();
+    return true;
+}

@@ -24,6 +24,11 @@ struct CropGeometry
     // changes nothing and answers false.
     bool nudge(Nudge nudge);
 
+    // Sets the edges to a rectangle found in the taken picture (whose pixels are the capture area's
+    // units), kept inside the capture area. A rectangle that leaves less than 1 by 1 there changes
+    // nothing and answers false, as a refused nudge does.
+    bool fitTo(const QRect& found);
+
     [[nodiscard]] QPoint startPoint() const { return {x1, y1}; }
     [[nodiscard]] int squareW() const { return x2 - x1; }
     [[nodiscard]] int squareH() const { return y2 - y1; }

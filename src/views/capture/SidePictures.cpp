@@ -5,6 +5,7 @@
 void SidePictures::setTaken(QImage picture)
 {
     m_taken = std::move(picture);
+    m_cut = {};
 }
 
 bool SidePictures::cut(const QRect& rect)
@@ -12,8 +13,14 @@ bool SidePictures::cut(const QRect& rect)
     if (m_taken.isNull() || rect.width() < 1 || rect.height() < 1)
         return false;
     m_crop = platform::media::copyPixels(m_taken, rect);
+    m_cut = rect;
     m_cropEncoded = false;
     return true;
+}
+
+QImage SidePictures::cutPicture() const
+{
+    return platform::media::copyPixels(m_taken, m_cut);
 }
 
 QImage SidePictures::scaled() const

@@ -27,6 +27,9 @@ public:
     // or for a rectangle less than 1 by 1.
     bool cut(const QRect& rect);
     [[nodiscard]] const QImage& crop() const { return m_crop; }
+    // The last rectangle cut as it lies in the taken picture, whatever became of the crop since (the
+    // side's encoding replaces it by its scaled copy); null before the first cut.
+    [[nodiscard]] QImage cutPicture() const;
 
     // The 673 by 302 copy of the current crop.
     [[nodiscard]] QImage scaled() const;
@@ -52,6 +55,7 @@ public:
 private:
     QImage m_taken;
     QImage m_crop;
+    QRect m_cut;
     bool m_cropEncoded = false; // m_crop is the scaled picture whose file the side holds
     std::optional<QByteArray> m_front;
     std::optional<QByteArray> m_back;

@@ -117,7 +117,7 @@ inline platform::device::Camera* camera(const TrunelGetCheque* s)
 }
 
 // The whole app on a shown stage, frames stepped by hand, with a synthetic camera (or none) whose
-// frames are also sent by hand.
+// frames are also sent by hand, filming the scene under the conditions the test sets.
 struct CaptureHarness
 {
     using CameraFactory = std::function<std::unique_ptr<platform::device::Camera>()>;
@@ -142,7 +142,7 @@ struct CaptureHarness
             ++self->camerasLookedUp;
             if (makeCamera)
                 return makeCamera();
-            auto c = std::make_unique<platform::device::SyntheticCamera>();
+            auto c = std::make_unique<platform::device::SyntheticCamera>(std::nullopt, self->filming);
             self->camera = c.get();
             return c;
         };
@@ -178,6 +178,13 @@ struct CaptureHarness
 
     void take() { tap(ui(screen()).imgTomar); }
     void accept() { tap(ui(screen()).imgCortar); }
+    // Accepts, and keeps the side whatever the look at it found.
+    void acceptKeeping()
+    {
+        accept();
+        if (screen()->warningShown())
+            tap(ui(screen()).btnConservar);
+    }
 
     static void tap(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
@@ -193,6 +200,7 @@ struct CaptureHarness
     platform::ui::Stage stage;
     Trunel* app = nullptr;
     platform::device::SyntheticCamera* camera = nullptr; // the last one made
+    platform::device::SampleScene::Conditions filming; // what each synthetic camera made from now on films
     int camerasLookedUp = 0;
 };
 

@@ -13,6 +13,7 @@
 
 using namespace capture;
 using gateway::testing::StandInGateway;
+using platform::device::SampleScene;
 using platform::model::Value;
 using valueObjects::VOCheques;
 using valueObjects::VODeposito;
@@ -101,6 +102,30 @@ protected:
     mutable StandInGateway gw;
     CaptureHarness h;
 };
+
+// The look at each side never holds the send: two sides warned of and kept go as any sides do.
+TEST_F(SendTest, SidesWarnedOfAndKeptAreSentAsAnySidesAre)
+{
+    h.filming = SampleScene::Conditions().blurred(2);
+    TrunelGetCheque* s = h.push(gatewayCheque(100.5));
+    for (int side = 0; side < 2; ++side) {
+        h.startCamera();
+        h.take();
+        h.accept();
+        ASSERT_TRUE(s->warningShown()) << side;
+        CaptureHarness::tap(ui(s).btnConservar);
+    }
+    ASSERT_TRUE(ui(s).btnGuardar->isVisible());
+    const QByteArray front = *s->pictures().front();
+    const QByteArray back = *s->pictures().back();
+    send(s);
+    const auto c = calls(QStringLiteral("guardaCheque"));
+    ASSERT_EQ(c.size(), 1U);
+    EXPECT_EQ(*c[0].arguments[1].asBytes(), front);
+    EXPECT_EQ(*c[0].arguments[2].asBytes(), back);
+    EXPECT_EQ(QImage::fromData(front, "JPEG").size(), QSize(673, 302));
+    EXPECT_EQ(h.app->navigator().length(), 1) << "saved: back to the screen below";
+}
 
 TEST_F(SendTest, TheLoadIdentifierIsTheMomentThenTheCompanyAndBranchCodesToFourCharacters)
 {

@@ -360,8 +360,10 @@ TEST_P(PictureTest, EachSideIsACompleteJpegOf673By302AtQuality50WhateverTheCrop)
     h.startCamera();
     h.take();
     ASSERT_EQ(s->cropState().crop().size(), c.crop);
-    h.accept();
-    h.captureSide();
+    h.acceptKeeping(); // a crop this small is warned of, and kept
+    h.startCamera();
+    h.take();
+    h.acceptKeeping();
 
     for (const auto& picture : {s->pictures().front(), s->pictures().back()}) {
         ASSERT_TRUE(picture);

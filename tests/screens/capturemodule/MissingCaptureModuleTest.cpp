@@ -65,7 +65,7 @@ TEST(CaptureModuleLoadingTest, TheSignInScreenLoadsNothingOfTheCameraSide)
     UiHarness<Trunel> ui;
     ui.stepFrames(4);
     ASSERT_TRUE(ui.app->navigator().activeView()->isVisible());
-    for (const char* library : {"libtrunel_capture", "libQt6Multimedia", "libturbojpeg", "libpulse"})
+    for (const char* library : {"libtrunel_capture", "libQt6Multimedia", "libturbojpeg", "libpulse", "libopencv"})
         EXPECT_FALSE(loaded(library)) << library;
 }
 

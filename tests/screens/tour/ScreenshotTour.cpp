@@ -45,6 +45,40 @@ TEST(ScreenshotTour, TheRoadAtThePhonesSize)
     EXPECT_EQ(saved.size(), shown.size()) << saved.join(u' ').toStdString();
 }
 
+// The help the camera gives: a cheque lying off the guide trimmed to its edges in one tap, and a
+// blurred side's warning with its two choices.
+TEST(ScreenshotTour, TheEdgesFoundAndTheWarningAgainstASide)
+{
+    using Conditions = platform::device::SampleScene::Conditions;
+    {
+        capture::CaptureHarness h;
+        h.filming = Conditions().moved(0.05, -0.04).scaled(0.75).onClutter();
+        TrunelGetCheque* s = h.push();
+        h.stepFrames(2);
+        h.startCamera();
+        h.take();
+        capture::CaptureHarness::tap(ui(s).btnAjustar);
+        h.stepFrames(2);
+        EXPECT_NE(
+            s->cropState(), CropGeometry::forArea(ui(s).imageHolder->unitWidth(), ui(s).imageHolder->unitHeight()));
+        const QImage shot = h.stage.grab().toImage();
+        EXPECT_EQ(shot.size(), QSize(800, 480));
+        EXPECT_TRUE(save(shot, QStringLiteral("capture-edges")));
+    }
+    {
+        capture::CaptureHarness h;
+        h.filming = Conditions().blurred(4);
+        TrunelGetCheque* s = h.push();
+        h.stepFrames(2);
+        h.captureSide();
+        h.stepFrames(2);
+        EXPECT_TRUE(ui(s).avisoLado->isVisible());
+        const QImage shot = h.stage.grab().toImage();
+        EXPECT_EQ(shot.size(), QSize(800, 480));
+        EXPECT_TRUE(save(shot, QStringLiteral("capture-warning")));
+    }
+}
+
 // The "0381" edition asks for the DNA beside the serial.
 TEST(ScreenshotTour, TheChequeDataOfTheDnaEdition)
 {

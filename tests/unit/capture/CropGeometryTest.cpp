@@ -71,4 +71,31 @@ TEST(CropGeometry, AnAreaTooSmallForTheGuideGivesAnEmptyCropThatNoNudgeChanges)
         EXPECT_FALSE(g.nudge(n));
 }
 
+// The found edges become the crop, kept inside the capture area; the nudges go on from there.
+TEST(CropGeometry, FoundEdgesSetTheCropInsideTheArea)
+{
+    struct Case
+    {
+        const char* name;
+        QRect found;
+        bool fitted;
+        QRect crop;
+    };
+    const CropGeometry guide = CropGeometry::forArea(900, 400);
+    for (const Case& c : {Case {"inside", {36, 12, 828, 376}, true, {36, 12, 828, 376}},
+             Case {"wider_than_the_guide", {5, 3, 890, 395}, true, {5, 3, 890, 395}},
+             Case {"over_the_left_and_bottom_edges", {-20, 100, 400, 400}, true, {0, 100, 380, 300}},
+             Case {"the_whole_area", {0, 0, 900, 400}, true, {0, 0, 900, 400}},
+             Case {"outside", {910, 10, 50, 50}, false, guide.crop()}, Case {"empty", {}, false, guide.crop()}}) {
+        CropGeometry g = guide;
+        EXPECT_EQ(g.fitTo(c.found), c.fitted) << c.name;
+        EXPECT_EQ(g.crop(), c.crop) << c.name;
+        EXPECT_EQ(g.sizeWidth, 900) << c.name;
+    }
+    CropGeometry g = guide;
+    ASSERT_TRUE(g.fitTo({36, 12, 828, 376}));
+    ASSERT_TRUE(g.nudge(Nudge::Derecha));
+    EXPECT_EQ(g.crop(), QRect(38, 12, 826, 376)) << "a nudge moves the found edge";
+}
+
 } // namespace

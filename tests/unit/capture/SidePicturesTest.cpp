@@ -63,4 +63,18 @@ TEST(SidePictures, OnlyANewCropIsEncodedAgain)
     EXPECT_FALSE(p.front() || p.back());
 }
 
+// What the side check looks at: the cut as it lies in the take, also once encoding has scaled the crop.
+TEST(SidePictures, TheCutPictureIsTheUnscaledCut)
+{
+    SidePictures p;
+    EXPECT_TRUE(p.cutPicture().isNull());
+    p.setTaken(taken());
+    ASSERT_TRUE(p.cut(QRect(31, 10, 838, 380)));
+    p.encode(Side::Front);
+    ASSERT_EQ(p.crop().size(), QSize(673, 302));
+    EXPECT_EQ(p.cutPicture(), p.taken().copy(31, 10, 838, 380));
+    p.setTaken(taken());
+    EXPECT_TRUE(p.cutPicture().isNull()) << "a new take has no cut yet";
+}
+
 } // namespace

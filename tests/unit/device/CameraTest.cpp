@@ -55,6 +55,64 @@ TEST(CameraTest, TheSyntheticCameraFilmsIntoTheDisplayItIsAttachedToAndStopsWhen
     EXPECT_FALSE(camera.deliverFrame());
 }
 
+// The words the demo names its filming conditions with (TRUNEL_DEMO_SCENE).
+TEST(CameraTest, TheSyntheticCameraReadsTheDemosFilmingConditions)
+{
+    using Conditions = SyntheticCamera::Conditions;
+    const Conditions plain;
+    const struct
+    {
+        const char* text;
+        std::optional<Conditions> conditions;
+    } cases[] = {
+        {"", plain},
+        {"plain", plain},
+        {"turned10", plain.turned(10)},
+        {"turned-3", plain.turned(-3)},
+        {"blurred2", plain.blurred(2)},
+        {"dark", plain.exposed(-2)},
+        {"bright", plain.exposed(1.5)},
+        {"exposed-1", plain.exposed(-1)},
+        {"scaled0.7,turned10,clutter", plain.scaled(0.7).turned(10).onClutter()},
+        {" moved0.05:-0.04 , scaled0.75 ", plain.moved(0.05, -0.04).scaled(0.75)},
+        {"nocheque", plain.withoutCheque()},
+        {"turned", std::nullopt},
+        {"blurredx", std::nullopt},
+        {"blurred-1", std::nullopt},
+        {"scaled0", std::nullopt},
+        {"moved0.1", std::nullopt},
+        {"sideways", std::nullopt},
+        {"turned10,", plain.turned(10)},
+    };
+    const auto same = [](const Conditions& a, const Conditions& b) {
+        return a.shift == b.shift && a.scale == b.scale && a.turnDegrees == b.turnDegrees && a.cluttered == b.cluttered
+            && a.cheque == b.cheque && a.blurSigma == b.blurSigma && a.exposureStops == b.exposureStops;
+    };
+    for (const auto& c : cases) {
+        const auto read = SyntheticCamera::conditionsNamed(QString::fromLatin1(c.text));
+        ASSERT_EQ(read.has_value(), c.conditions.has_value()) << c.text;
+        if (read) {
+            EXPECT_TRUE(same(*read, *c.conditions)) << c.text;
+        }
+    }
+}
+
+TEST(CameraTest, TheSyntheticCameraFilmsTheSceneUnderItsConditions)
+{
+    const auto turned = SyntheticCamera::Conditions().scaled(0.7).turned(10);
+    SyntheticCamera camera(std::nullopt, turned);
+    camera.setMode(6730, 3020, 60);
+    VideoDisplay display;
+    display.attachCamera(&camera);
+    ASSERT_TRUE(camera.deliverFrame());
+    EXPECT_EQ(
+        display.currentFrame().convertToFormat(QImage::Format_RGB32), SampleScene::paint({1920, 862}, turned).picture);
+    camera.setConditions({});
+    ASSERT_TRUE(camera.deliverFrame());
+    EXPECT_EQ(display.currentFrame().convertToFormat(QImage::Format_RGB32), SyntheticCamera::sampleCheque({1920, 862}));
+    display.attachCamera(nullptr);
+}
+
 TEST(CameraTest, AnInstallationStandInTakesThePlaceOfTheSystemCamera)
 {
     Devices devices;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/SampleScene.h"
+#include <QFont>
+#include <QPainter>
+
 #include "platform/device/SyntheticCamera.h"
 
 using platform::device::SampleScene;
@@ -15,11 +18,59 @@ int grey(const QImage& picture, QPointF at)
     return qGray(picture.pixel(at.toPoint()));
 }
 
+// The picture the synthetic camera painted itself before it filmed the scene, kept here as it was so
+// that the plain scene can be held to it pixel for pixel.
+QImage alwaysFilmed(QSize size)
+{
+    QImage scene(size, QImage::Format_RGB32); // BGRX in memory, as the frames carry it
+    scene.fill(QColor(58, 52, 46));
+    QPainter p(&scene);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size.width() / 1000.0, size.height() / 449.0);
+    // The cheque fills about the guide: a little inside the frame on every side.
+    const QRectF cheque(40, 14, 920, 421);
+    p.setPen(QPen(QColor(90, 110, 100), 2));
+    p.setBrush(QColor(226, 240, 228));
+    p.drawRoundedRect(cheque, 6, 6);
+    p.save();
+    p.setClipRect(cheque.adjusted(4, 4, -4, -4));
+    p.setPen(QPen(QColor(200, 222, 206), 1));
+    for (int x = 20; x < 960; x += 24)
+        p.drawLine(QPointF(x, 14), QPointF(x + 40, 435));
+    p.restore();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(30);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(20, 60, 40));
+    p.drawText(QPointF(70, 70), QStringLiteral("BANCO OVRANA"));
+    font.setPixelSize(20);
+    font.setBold(false);
+    p.setFont(font);
+    p.drawText(QPointF(70, 150), QStringLiteral("Páguese a la orden de:"));
+    p.drawText(QPointF(70, 220), QStringLiteral("La cantidad de:"));
+    p.drawText(QPointF(70, 340), QStringLiteral("Caracas, 26 de diciembre de 2026"));
+    p.setPen(QPen(QColor(20, 60, 40), 1.5));
+    p.drawLine(QPointF(300, 152), QPointF(920, 152));
+    p.drawLine(QPointF(240, 222), QPointF(920, 222));
+    p.drawLine(QPointF(600, 340), QPointF(920, 340));
+    p.drawRect(QRectF(700, 40, 220, 50));
+    font.setPixelSize(26);
+    p.setFont(font);
+    p.drawText(QRectF(700, 40, 220, 50), Qt::AlignCenter, QStringLiteral("Bs. 1.234,50"));
+    font.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(24);
+    p.setFont(font);
+    p.drawText(QPointF(120, 410), QStringLiteral("|:04570001|: 0012345678|| 00000042"));
+    return scene;
+}
+
 TEST(SampleSceneTest, ThePlainConditionsPaintWhatTheCameraHasAlwaysFilmed)
 {
     for (const QSize size : {QSize(640, 287), QSize(900, 400), QSize(1346, 604), QSize(1920, 862)}) {
         const SampleScene scene = SampleScene::paint(size);
-        EXPECT_EQ(scene.picture, platform::device::SyntheticCamera::sampleCheque(size)) << size.width();
+        EXPECT_EQ(scene.picture, alwaysFilmed(size)) << size.width();
+        EXPECT_EQ(platform::device::SyntheticCamera::sampleCheque(size), alwaysFilmed(size)) << size.width();
         EXPECT_EQ(scene.bounds, scene.cheque);
     }
 }

@@ -8,6 +8,8 @@
 #include "platform/capture/module/QtCameraDriver.h"
 #include "platform/capture/module/TurboJpegCompressor.h"
 #include "platform/capture/module/VideoFrames.h"
+#include "platform/vision/ChequeEdges.h"
+#include "platform/vision/SideCheck.h"
 
 namespace platform::capture {
 
@@ -32,6 +34,10 @@ public:
     bool sendFrame(QVideoSink* sink, const QImage& image) override { return capture::sendFrame(sink, image); }
 
     std::unique_ptr<JpegCompressor> newJpegCompressor() override { return std::make_unique<TurboJpegCompressor>(); }
+
+    vision::ChequeEdges findChequeEdges(const QImage& still) const override { return vision::findChequeEdges(still); }
+
+    vision::SideCheck checkSide(const QImage& side) const override { return vision::checkSide(side); }
 };
 
 } // namespace
