@@ -35,8 +35,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    [[nodiscard]] QPixmap shownAtSize(const QPixmap& pixmap) const;
-
     PictureSource m_source;
     FillMode m_fillMode = FillMode::Fit;
 };
