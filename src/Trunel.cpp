@@ -1,11 +1,6 @@
 #include "Trunel.h"
 
-#include <QCoreApplication>
-#include <QDebug>
-#include <QSslCertificate>
-#include <QThreadPool>
-
-#include "platform/net/TrustStore.h"
+#include "platform/net/NetworkModule.h"
 #include "platform/ui/ApplicationServices.h"
 #include "platform/ui/Stage.h"
 #include "skins/ImagenFondo.h"
@@ -19,7 +14,7 @@ Trunel::Trunel(platform::ui::ApplicationServices& services, QWidget* parent)
     setFirstView(platform::ui::viewFactory<TrunelHomeView>());
     setSplashScreenScaleMode(platform::ui::SplashScreenScaleMode::Letterbox);
     services.setVersion(QString::fromUtf16(TRUNEL_VERSION));
-    services.afterFirstFrame(this, [] { trustInstallationCertificates(); });
+    trustInstallationCertificates();
     stylesInit();
     connect(this, &NavigatorApplication::addedToStage, this, &Trunel::onAddedToStage);
 }
@@ -27,7 +22,7 @@ Trunel::Trunel(platform::ui::ApplicationServices& services, QWidget* parent)
 Trunel::~Trunel() = default;
 
 // An installation may trust its gateway through its own CA (the demo does); the system's CAs stay
-// trusted. Reading a certificate loads TLS: the file is read after the first frame, on a worker thread.
+// trusted. The file is read with the network module, on its worker thread after the first frame.
 void Trunel::trustInstallationCertificates()
 {
     static bool done = false;
@@ -35,19 +30,7 @@ void Trunel::trustInstallationCertificates()
     if (done || path.isEmpty())
         return;
     done = true;
-    QThreadPool::globalInstance()->start([path] {
-        const auto certificates
-            = QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [path, certificates] {
-                if (certificates.isEmpty())
-                    qWarning().noquote() << "no certificate could be read from" << path;
-                else
-                    platform::net::TrustStore::instance().addCaCertificates(certificates);
-            },
-            Qt::QueuedConnection);
-    });
+    platform::net::NetworkModule::addInstallationCaFile(path);
 }
 
 void Trunel::stylesInit()

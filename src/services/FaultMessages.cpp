@@ -29,6 +29,8 @@ FaultKind faultKind(const platform::remoting::Fault& fault)
         return FaultKind::UnreadableReply;
     if (is(code, codes::InvokeFailed))
         return FaultKind::NotSent;
+    if (is(code, codes::NetworkUnavailable))
+        return FaultKind::AppIncomplete;
     return FaultKind::ServerError; // an HTTP status, or the gateway's own fault
 }
 
@@ -57,6 +59,10 @@ QString faultMessage(const platform::remoting::Fault& fault)
         break;
     case FaultKind::NotSent:
         text = QStringLiteral("La aplicación no pudo enviar la solicitud.");
+        break;
+    case FaultKind::AppIncomplete:
+        text
+            = QStringLiteral("La aplicación no puede conectarse: falta su componente de red. Reinstale la aplicación.");
         break;
     }
     if (fault.mayHaveArrived)

@@ -18,6 +18,7 @@ enum class FaultKind {
     CertificateRefused, // the server's certificate is not trusted: nothing was sent
     ServerError, // the gateway, or the web server in front of it, reported an error
     NotSent, // the app could not make the request
+    AppIncomplete, // the installation lacks its network module: no call can leave the device
 };
 
 [[nodiscard]] FaultKind faultKind(const platform::remoting::Fault& fault);

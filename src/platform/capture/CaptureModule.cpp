@@ -1,9 +1,6 @@
 #include "platform/capture/CaptureModule.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLibrary>
-
+#include "platform/AppModule.h"
 #include "platform/Logging.h"
 #include "platform/capture/CaptureBackend.h"
 
@@ -29,11 +26,8 @@ State& state()
 
 QString defaultFileName()
 {
-    const QString besideProgram
-        = QCoreApplication::applicationDirPath() + u'/' + QStringLiteral(TRUNEL_CAPTURE_MODULE_FILE_NAME);
-    if (QFileInfo::exists(besideProgram))
-        return besideProgram;
-    return QStringLiteral(TRUNEL_CAPTURE_MODULE_BUILD_PATH);
+    return moduleFile(
+        QStringLiteral(TRUNEL_CAPTURE_MODULE_FILE_NAME), QStringLiteral(TRUNEL_CAPTURE_MODULE_BUILD_PATH));
 }
 
 } // namespace
@@ -44,18 +38,9 @@ CaptureBackend* CaptureModule::backend()
     if (s.tried)
         return s.backend;
     s.tried = true;
-    QLibrary library(fileName());
-    // The module never goes: the objects it makes live as long as their owners do.
-    if (!library.load()) {
-        s.error = library.errorString();
-    } else if (auto entry = reinterpret_cast<BackendEntry>(library.resolve(backendEntryName)); !entry) {
-        s.error = u"%1 is no capture module: %2"_s.arg(library.fileName(), library.errorString());
-    } else if (CaptureBackend* backend = entry(backendVersion); !backend) {
-        s.error = u"%1 was built for other interfaces than version %2"_s.arg(library.fileName()).arg(backendVersion);
-    } else {
-        s.backend = backend;
-        return backend;
-    }
+    s.backend = loadModuleBackend<CaptureBackend>(fileName(), backendEntryName, backendVersion, u"capture"_s, s.error);
+    if (s.backend)
+        return s.backend;
     qCWarning(lcDevice).noquote() << "no camera nor JPEG encoder:" << s.error;
     return nullptr;
 }

@@ -36,7 +36,7 @@ public:
     [[nodiscard]] static std::unique_ptr<NetworkInterfaces> create(const Devices& devices);
 };
 
-// The system's interfaces, through QNetworkInterface and, for what kind of link each is, sysfs.
+// The system's interfaces, through getifaddrs() and, for what kind of link each is, sysfs.
 class SystemNetworkInterfaces final : public NetworkInterfaces
 {
 public:

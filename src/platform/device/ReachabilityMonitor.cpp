@@ -1,12 +1,11 @@
 #include "platform/device/ReachabilityMonitor.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
 #include "platform/Logging.h"
 #include "platform/device/Devices.h"
-#include "platform/net/TrustStore.h"
+#include "platform/net/NetworkBackend.h"
+#include "platform/net/NetworkModule.h"
+
+using namespace Qt::StringLiterals;
 
 namespace platform::device {
 
@@ -40,14 +39,7 @@ UrlMonitor::UrlMonitor(QUrl url, std::chrono::milliseconds interval, QObject* pa
     connect(&m_timer, &QTimer::timeout, this, &UrlMonitor::poll);
 }
 
-UrlMonitor::~UrlMonitor()
-{
-    if (m_reply) {
-        disconnect(m_reply, nullptr, this, nullptr);
-        m_reply->abort();
-        delete m_reply;
-    }
-}
+UrlMonitor::~UrlMonitor() = default;
 
 void UrlMonitor::start()
 {
@@ -59,41 +51,38 @@ void UrlMonitor::start()
 
 void UrlMonitor::poll()
 {
-    if (m_reply)
+    if (m_asking || m_waitingForModule)
         return; // the last request has not ended yet
     if (!url().isValid() || (url().scheme() != u"https" && url().scheme() != u"http")) {
         found(false);
         return;
     }
-    net::TrustStore& trust = net::TrustStore::instance();
-    if (url().scheme() == u"https" && trust.isLoading()) {
-        // preload() is still reading the system store: ask once it is, without holding up this thread.
-        trust.whenLoaded(this, [this] { poll(); });
+    if (!m_probe) {
+        m_waitingForModule = true;
+        net::NetworkModule::whenReady(this, [this](net::NetworkBackend* backend) { moduleReady(backend); });
         return;
     }
-    if (!m_manager)
-        m_manager = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest request(url());
-    request.setTransferTimeout(static_cast<int>(requestTimeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // A fresh connection per poll: a server that answers a HEAD with a body cannot spoil the next answer.
-    request.setRawHeader("Connection", "close");
-    if (url().scheme() == u"https")
-        request.setSslConfiguration(trust.configuration());
-    m_reply = m_manager->head(request);
-    connect(m_reply, &QNetworkReply::finished, this, [this, reply = m_reply.data()] { finished(reply); });
+    m_asking = true;
+    m_probe->ask([this](bool ok, const QString& why) { answered(ok, why); });
 }
 
-void UrlMonitor::finished(QNetworkReply* reply)
+void UrlMonitor::moduleReady(net::NetworkBackend* backend)
 {
-    // Any HTTP status means the address answered; only a failure below HTTP leaves none.
-    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (!answered)
-        qCInfo(lcDevice).noquote() << "reachability of" << url().toString(QUrl::RemoveUserInfo) << ":"
-                                   << reply->errorString();
-    reply->deleteLater();
-    m_reply = nullptr;
-    found(answered);
+    m_waitingForModule = false;
+    if (!backend) {
+        answered(false, u"no network module: "_s + net::NetworkModule::loadError());
+        return;
+    }
+    m_probe = backend->newUrlProbe(url(), requestTimeout);
+    poll();
+}
+
+void UrlMonitor::answered(bool ok, const QString& why)
+{
+    m_asking = false;
+    if (!ok)
+        qCInfo(lcDevice).noquote() << "reachability of" << url().toString(QUrl::RemoveUserInfo) << ":" << why;
+    found(ok);
 }
 
 void ScriptedReachabilityMonitor::start()

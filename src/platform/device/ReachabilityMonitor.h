@@ -5,12 +5,13 @@
 #include <optional>
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+namespace platform::net {
+class NetworkBackend;
+class UrlProbe;
+} // namespace platform::net
 
 namespace platform::device {
 
@@ -48,10 +49,10 @@ private:
     std::optional<bool> m_available;
 };
 
-// Asks the address with a HEAD request at a fixed interval, over TLS verified against the process's
-// trust store (the system's CAs and the installation's, platform::net::TrustStore). Any HTTP answer
-// counts as reachable; a refused connection or certificate, a failed look-up or no answer within the
-// request time-out does not.
+// Asks the address with a HEAD request at a fixed interval, through the network module, over TLS
+// verified against the process's trust store (the system's CAs and the installation's). Any HTTP
+// answer counts as reachable; a refused connection or certificate, a failed look-up, no answer within
+// the request time-out or no network module does not.
 class UrlMonitor final : public ReachabilityMonitor
 {
     Q_OBJECT
@@ -70,12 +71,14 @@ public:
 
 private:
     void poll();
-    void finished(QNetworkReply* reply);
+    void moduleReady(net::NetworkBackend* backend);
+    void answered(bool answered, const QString& why);
 
     std::chrono::milliseconds m_interval;
     QTimer m_timer;
-    std::unique_ptr<QNetworkAccessManager> m_manager; // made with the first request
-    QPointer<QNetworkReply> m_reply; // the request in flight
+    std::unique_ptr<net::UrlProbe> m_probe; // made once the network module is there
+    bool m_waitingForModule = false;
+    bool m_asking = false; // a request is in flight
 };
 
 // A monitor whose findings the test or the demo gives: setAvailable() before start() is reported

@@ -22,6 +22,7 @@ struct Fault
 // The codes of the faults that the client raises itself; a gateway's error message keeps its own code.
 namespace faultcodes {
 inline constexpr char16_t ConnectFailed[] = u"Channel.Connect.Failed"; // refused, unreachable, TLS
+inline constexpr char16_t NetworkUnavailable[] = u"Channel.Network.Unavailable"; // no network module could be loaded
 inline constexpr char16_t SecurityError[] = u"Channel.Security.Error"; // the peer's certificate was refused
 inline constexpr char16_t CallFailed[] = u"Channel.Call.Failed"; // HTTP status other than 200
 inline constexpr char16_t RequestTimeout[] = u"Client.Error.RequestTimeout";

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <variant>
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -13,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 
+#include "platform/net/NetworkBackend.h"
 #include "platform/remoting/HttpReplyReader.h"
 
 namespace platform::remoting {
@@ -46,20 +46,10 @@ public:
         // The longest this connection may then wait idle for its next exchange.
         std::chrono::milliseconds idleLimit {4000};
     };
-    struct Reply
-    {
-        int status = 0;
-        QByteArray reason;
-        QByteArray body;
-    };
-    enum class Failure { Connect, Certificate, Lost, Stalled, DeadlinePassed, TooLarge, Malformed };
-    struct Error
-    {
-        Failure failure;
-        bool requestWritten; // the server may have received the request
-        QString detail;
-    };
-    using Outcome = std::variant<Reply, Error>;
+    using Reply = net::HttpReply;
+    using Failure = net::TransportFailure;
+    using Error = net::TransportError;
+    using Outcome = net::TransportOutcome;
     using Finished = std::function<void(Outcome)>;
 
     explicit HttpClientConnection(Target target, QObject* parent = nullptr);

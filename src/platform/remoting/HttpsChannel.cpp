@@ -6,9 +6,10 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QUuid>
 
-#include "platform/net/TrustStore.h"
+#include "platform/net/NetworkModule.h"
 #include "platform/remoting/AmfPacketCodec.h"
 #include "platform/remoting/CommandMessage.h"
 #include "platform/remoting/ErrorMessage.h"
@@ -25,9 +26,6 @@ struct Defaults
     std::chrono::milliseconds timeout {60000};
     std::chrono::milliseconds deadline {120000};
 };
-
-// Calls waiting beyond this many connections per channel wait for one of them to be free.
-constexpr qsizetype kMaxConnections = 4;
 
 Defaults& defaults()
 {
@@ -62,7 +60,7 @@ HttpsChannel::HttpsChannel(QUrl endpoint, QObject* parent)
     , m_deadline(defaults().deadline)
 { }
 
-// The connections are children: they go with the channel, and the answers still due with them.
+// The poster's connections go with it, and the answers still due with them.
 HttpsChannel::~HttpsChannel() = default;
 
 std::shared_ptr<HttpsChannel> HttpsChannel::shared(const QUrl& endpoint)
@@ -87,8 +85,8 @@ std::shared_ptr<HttpsChannel> HttpsChannel::shared(const QUrl& endpoint)
 
 void HttpsChannel::closeIdleConnections()
 {
-    for (HttpClientConnection* connection : std::as_const(m_connections))
-        connection->close();
+    if (m_poster)
+        m_poster->closeIdleConnections();
 }
 
 void HttpsChannel::setDefaultTransferTimeout(std::chrono::milliseconds timeout)
@@ -192,84 +190,67 @@ void HttpsChannel::post(const model::Value& message, ReplyHandler handler, bool 
         return;
     }
 
-    // The whole request in one buffer, for one write.
-    const QByteArray& body = bytes.value();
-    QByteArray target = m_endpoint.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (m_endpoint.hasQuery())
-        target += '?' + m_endpoint.query(QUrl::FullyEncoded).toLatin1();
-    const QByteArray head = "POST " + target
-        + " HTTP/1.1\r\nHost: " + m_endpoint.authority(QUrl::RemoveUserInfo | QUrl::FullyEncoded).toLatin1()
-        + "\r\nContent-Type: application/x-amf\r\nContent-Length: " + QByteArray::number(body.size())
-        + "\r\nConnection: keep-alive\r\n\r\n";
-    QByteArray request;
-    request.reserve(head.size() + body.size());
-    request.append(head).append(body);
-    m_posts.push_back({std::move(request), responseUri, std::move(handler), ping});
+    m_posts.push_back({std::move(bytes).value(), responseUri, std::move(handler), ping});
     dispatch();
-}
-
-HttpClientConnection* HttpsChannel::freeConnection()
-{
-    HttpClientConnection* free = nullptr;
-    for (qsizetype i = m_connections.size() - 1; i >= 0; --i) {
-        HttpClientConnection* connection = m_connections[i];
-        if (!free && connection->reusable()) {
-            free = connection;
-        } else if (connection->closed()) {
-            m_connections.removeAt(i);
-            connection->deleteLater(); // it may be the one reporting now
-        }
-    }
-    if (free || m_connections.size() >= kMaxConnections)
-        return free;
-    HttpClientConnection::Target target;
-    target.host = m_endpoint.host();
-    target.tls = m_endpoint.scheme() == u"https"_s;
-    target.port = static_cast<quint16>(m_endpoint.port(target.tls ? 443 : 80));
-    auto* connection = new HttpClientConnection(std::move(target), this);
-    m_connections.push_back(connection);
-    return connection;
 }
 
 void HttpsChannel::dispatch()
 {
+    if (!m_poster) {
+        if (!std::exchange(m_waitingForModule, true))
+            net::NetworkModule::whenReady(this, [this](net::NetworkBackend* backend) { moduleReady(backend); });
+        return;
+    }
     while (!m_posts.empty()) {
-        HttpClientConnection* connection = freeConnection();
-        if (!connection)
-            return;
         Post post = std::move(m_posts.front());
         m_posts.pop_front();
-        HttpClientConnection::Exchange exchange;
-        exchange.request = std::exchange(post.request, {});
-        exchange.stallTimeout = m_timeout;
-        exchange.deadline = m_deadline;
-        exchange.idleLimit = m_idleLimit;
-        exchange.limits.maxBodyBytes = static_cast<qsizetype>(
+        net::PostRequest request;
+        request.body = std::exchange(post.body, {});
+        request.stallTimeout = m_timeout;
+        request.deadline = m_deadline;
+        request.idleLimit = m_idleLimit;
+        request.maxBodyBytes = static_cast<qsizetype>(
             std::min<std::size_t>(m_limits.maxPacketBytes, std::numeric_limits<qsizetype>::max()));
-        connection->start(std::move(exchange), [this, connection, post = std::move(post)](auto outcome) {
-            exchangeFinished(connection, post, std::move(outcome));
+        m_poster->post(std::move(request), [this, post = std::move(post)](auto outcome, qint64 bytesRead) {
+            posted(post, std::move(outcome), bytesRead);
         });
     }
 }
 
-void HttpsChannel::exchangeFinished(
-    HttpClientConnection* connection, const Post& post, HttpClientConnection::Outcome outcome)
+void HttpsChannel::moduleReady(net::NetworkBackend* backend)
 {
-    m_bytesRead += connection->bytesRead();
+    m_waitingForModule = false;
+    if (backend) {
+        m_poster = backend->newPoster(m_endpoint, QByteArrayLiteral("application/x-amf"));
+        dispatch();
+        return;
+    }
+    // Nothing went out: every waiting call fails alike, and a later call asks again.
+    const Fault unavailable = fault(
+        faultcodes::NetworkUnavailable, u"The network module could not be loaded"_s, net::NetworkModule::loadError());
+    auto waiting = std::exchange(m_posts, {});
+    QPointer<HttpsChannel> alive(this);
+    for (Post& post : waiting) {
+        if (!alive)
+            return; // a receiver destroyed the channel
+        post.handler(unavailable);
+    }
+}
+
+void HttpsChannel::posted(const Post& post, net::TransportOutcome outcome, qint64 bytesRead)
+{
+    m_bytesRead += bytesRead;
     Channel::Outcome answer = outcomeOf(post, std::move(outcome));
-    const ReplyHandler handler = post.handler; // the post goes with the next exchange on this connection
-    dispatch();
+    const ReplyHandler handler = post.handler;
     // Last: the receiver may destroy the channel.
     handler(std::move(answer));
 }
 
-Channel::Outcome HttpsChannel::outcomeOf(const Post& post, HttpClientConnection::Outcome outcome) const
+Channel::Outcome HttpsChannel::outcomeOf(const Post& post, net::TransportOutcome outcome) const
 {
-    using Failure = HttpClientConnection::Failure;
+    using Failure = net::TransportFailure;
     const QString where = m_endpoint.toString(QUrl::RemoveUserInfo);
-    if (auto* error = std::get_if<HttpClientConnection::Error>(&outcome)) {
+    if (auto* error = std::get_if<net::TransportError>(&outcome)) {
         // Once the request went out, only the user may call again: the gateway may have done the work.
         // (The calls waiting for a ping were not sent.)
         const bool unclear = error->requestWritten && !post.ping;
@@ -300,7 +281,7 @@ Channel::Outcome HttpsChannel::outcomeOf(const Post& post, HttpClientConnection:
                 faultcodes::MalformedReply, u"The reply could not be read"_s, u"%1: %2"_s.arg(where, error->detail)));
         }
     }
-    auto& reply = std::get<HttpClientConnection::Reply>(outcome);
+    auto& reply = std::get<net::HttpReply>(outcome);
     if (reply.status != 200) {
         Fault f = fault(faultcodes::CallFailed, u"HTTP status %1"_s.arg(reply.status),
             u"%1 answered %2 %3"_s.arg(where).arg(reply.status).arg(QString::fromLatin1(reply.reason)));

@@ -6,16 +6,14 @@
 #include <memory>
 #include <optional>
 
-#include <QList>
 #include <QObject>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
+#include "platform/net/NetworkBackend.h"
 #include "platform/remoting/AmfPacket.h"
 #include "platform/remoting/Channel.h"
 #include "platform/remoting/DecodeLimits.h"
-#include "platform/remoting/HttpClientConnection.h"
 
 namespace platform::remoting {
 
@@ -23,8 +21,10 @@ namespace platform::remoting {
 // AMF packet (application/x-amf) to the endpoint, never blocking. Before its first call the channel
 // pings the gateway once to learn the client id it then sends in the DSId header of every message
 // (a later channel to the same endpoint pings with the id this process was given).
-// Certificates are always verified, against the process's trust store (the system's CAs plus the
-// installation's, platform::net::TrustStore), and redirects are not followed. A transfer that stalls
+// The bytes travel through the network module (platform::net::NetworkModule), which the channel
+// waits for, without blocking, when a call comes before it is loaded; without it every call is a
+// fault. Certificates are always verified, against the process's trust store (the system's CAs plus
+// the installation's), and redirects are not followed. A transfer that stalls
 // longer than the time-out, a call not answered in full by its deadline, a refused or failed
 // connection, a refused certificate, an HTTP status other than 200, a reply over the size limit (cut
 // off as soon as it passes it), an error message and a reply that cannot be decoded all end as a
@@ -86,7 +86,7 @@ private:
     using ReplyHandler = std::function<void(Channel::Outcome)>;
     struct Post
     {
-        QByteArray request;
+        QByteArray body;
         QString responseUri;
         ReplyHandler handler;
         bool ping = false;
@@ -97,11 +97,11 @@ private:
     void send(RemotingMessage message, Done done);
     // Posts one message and hands its acknowledgement or fault to the handler.
     void post(const model::Value& message, ReplyHandler handler, bool ping = false);
-    // Starts the waiting posts on connections that are free, opening new ones up to the limit.
+    // Hands the waiting posts to the network module's poster, once there is one.
     void dispatch();
-    HttpClientConnection* freeConnection();
-    void exchangeFinished(HttpClientConnection* connection, const Post& post, HttpClientConnection::Outcome outcome);
-    [[nodiscard]] Channel::Outcome outcomeOf(const Post& post, HttpClientConnection::Outcome outcome) const;
+    void moduleReady(net::NetworkBackend* backend);
+    void posted(const Post& post, net::TransportOutcome outcome, qint64 bytesRead);
+    [[nodiscard]] Channel::Outcome outcomeOf(const Post& post, net::TransportOutcome outcome) const;
     [[nodiscard]] Channel::Outcome readReply(const QByteArray& body, const QString& responseUri) const;
     void answerLater(Done done, Channel::Outcome outcome);
 
@@ -115,8 +115,9 @@ private:
     bool m_pinging = false;
     std::deque<Queued> m_waitingForPing;
     int m_nextResponse = 1;
-    std::deque<Post> m_posts; // waiting for a connection
-    QList<HttpClientConnection*> m_connections; // children of the channel
+    std::deque<Post> m_posts; // waiting for the network module
+    bool m_waitingForModule = false;
+    std::unique_ptr<net::HttpPoster> m_poster;
     qint64 m_bytesRead = 0;
 };
 

@@ -15,7 +15,7 @@
 #include "platform/device/DeferredReachabilityMonitor.h"
 #include "platform/device/NetworkInterfaces.h"
 #include "platform/device/ReachabilityMonitor.h"
-#include "platform/net/TrustStore.h"
+#include "platform/net/NetworkModule.h"
 
 namespace platform::ui {
 
@@ -83,9 +83,9 @@ ApplicationServices::ApplicationServices(Options options, QObject* parent)
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
     if (m_options.networkAfterFirstFrame) {
-        // Reading the system's CAs takes over a hundred milliseconds and loads TLS: never before
-        // the first frame, and never on this thread.
-        afterFirstFrame(this, [] { net::TrustStore::instance().preload(); });
+        // The network module brings Qt Network and TLS, and its trust store reads the system's CAs
+        // for over a hundred milliseconds: never before the first frame, and never on this thread.
+        afterFirstFrame(this, [] { net::NetworkModule::loadInBackground(); });
         if (!m_options.devices.reachabilityMonitor) {
             m_options.devices.reachabilityMonitor = [this](const QUrl& url) {
                 return std::make_unique<device::DeferredReachabilityMonitor>(

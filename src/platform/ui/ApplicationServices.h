@@ -21,9 +21,10 @@ namespace platform::ui {
 
 // What the application asks of its runtime: application-wide key and activation events, idle ticks,
 // the frame clock, the first frame, exit, its version, the browser and memory reclaim. The production
-// options run the clocks by themselves and keep the network side (TLS, the trust store, the real
-// reachability monitors) until the first frame is on the screen; the manual options leave frames and
-// idle ticks to be stepped by hand and put stand-ins in place of the network devices.
+// options run the clocks by themselves and keep the network side (the network module with TLS and
+// the trust store, the real reachability monitors) until the first frame is on the screen; the manual
+// options leave frames and idle ticks to be stepped by hand and put stand-ins in place of the network
+// devices.
 class ApplicationServices final : public QObject
 {
     Q_OBJECT
@@ -39,8 +40,8 @@ public:
         std::optional<std::chrono::milliseconds> frameInterval; // none: frames stepped by hand
         bool idleTimer = false; // false: idle ticks stepped by hand
         bool quitOnExit = false; // false: exit() is only recorded
-        // The trust store is read on a worker thread after the first frame, and the real reachability
-        // monitors ask nothing before it; false: the trust store loads when first used.
+        // The network module and its trust store load on a worker thread after the first frame, and
+        // the real reachability monitors ask nothing before it; false: they load when first used.
         bool networkAfterFirstFrame = false;
 
         [[nodiscard]] static Options production();

@@ -59,7 +59,14 @@ QPixmap loadPicture(const QString& path)
     QImage image = reader.read();
     if (image.isNull())
         return pixmap;
-    pixmap = QPixmap::fromImage(std::move(image));
+    if (image.format() == QImage::Format_RGB32) {
+        // An opaque picture (the backgrounds, the largest of the start-up's pages) keeps three bytes
+        // a pixel instead of four; the conversion to the screen's format is left to the drawing.
+        image.convertTo(QImage::Format_RGB888);
+        pixmap = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+    } else {
+        pixmap = QPixmap::fromImage(std::move(image));
+    }
     QPixmapCache::insert(path, pixmap);
     return pixmap;
 }

@@ -12,6 +12,7 @@
 #include "platform/remoting/HttpsChannel.h"
 #include "platform/remoting/MessageFields.h"
 #include "support/GatewayProcess.h"
+#include "support/InProcessNetwork.h"
 #include "support/TestCertificates.h"
 
 using namespace Qt::StringLiterals;
@@ -87,6 +88,7 @@ std::unique_ptr<HttpsChannel> gatewayChannel(benchmark::State& state)
         state.SkipWithError(qPrintable(gateway.error()));
         return nullptr;
     }
+    useInProcessNetwork(); // the same trust store as the one the new-connection figure narrows
     if (platform::net::TrustStore::instance().installationCaCertificates().isEmpty())
         platform::net::TrustStore::instance().addCaCertificates(TestCertificates::ca());
     auto channel = std::make_unique<HttpsChannel>(QUrl(gateway.url()));

@@ -1,7 +1,3 @@
-#include <link.h>
-
-#include <cstring>
-
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -15,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "services/ParameterManager.h"
 #include "support/CaptureControls.h"
+#include "support/LoadedLibraries.h"
 #include "support/UiHarness.h"
 #include "views/TrunelGetCheque.h"
 
@@ -42,23 +39,6 @@ void tap(QWidget* w)
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
-bool loaded(const char* library)
-{
-    struct Search
-    {
-        const char* name;
-        bool found = false;
-    } search {library};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t /*size*/, void* data) {
-            auto* s = static_cast<Search*>(data);
-            s->found = s->found || (info->dlpi_name && std::strstr(info->dlpi_name, s->name));
-            return 0;
-        },
-        &search);
-    return search.found;
-}
-
 // Runs before anything of this program could have loaded the camera side.
 TEST(CaptureModuleLoadingTest, TheSignInScreenLoadsNothingOfTheCameraSide)
 {
@@ -66,7 +46,7 @@ TEST(CaptureModuleLoadingTest, TheSignInScreenLoadsNothingOfTheCameraSide)
     ui.stepFrames(4);
     ASSERT_TRUE(ui.app->navigator().activeView()->isVisible());
     for (const char* library : {"libtrunel_capture", "libQt6Multimedia", "libturbojpeg", "libpulse", "libopencv"})
-        EXPECT_FALSE(loaded(library)) << library;
+        EXPECT_FALSE(isLibraryLoaded(library)) << library;
 }
 
 TEST(MissingCaptureModuleTest, TheCameraStartSaysTheCameraHasAProblemAndNoPictureIsTaken)

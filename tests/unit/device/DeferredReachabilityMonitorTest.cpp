@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/DeferredReachabilityMonitor.h"
-#include "platform/net/TrustStore.h"
+#include "platform/net/NetworkModule.h"
 #include "platform/ui/ApplicationServices.h"
 
 using namespace platform::device;
@@ -41,10 +41,12 @@ TEST(DeferredReachabilityMonitorTest, TheWrappedMonitorStartsWhenTheGateOpensAnd
     EXPECT_TRUE(status.at(1).at(0).toBool());
 }
 
-// The production services hand out the real monitor, and it asks nothing before the first frame.
+// The production services hand out the real monitor, and it asks nothing before the first frame;
+// the network module loads only after it.
 TEST(DeferredReachabilityMonitorTest, TheProductionServicesKeepTheRealMonitorQuietUntilTheFirstFrame)
 {
-    platform::net::TrustStore::instance().setSystemStore(QStringLiteral(TRUNEL_TEST_CERTS_DIR "/test-ca.pem"));
+    using platform::net::NetworkModule;
+    NetworkModule::setSystemCaFile(QStringLiteral(TRUNEL_TEST_CERTS_DIR "/test-ca.pem"));
     platform::ui::ApplicationServices services(platform::ui::ApplicationServices::Options::production());
     // An address the monitor turns down without a request: no TLS, no network.
     const auto monitor = ReachabilityMonitor::create(services.devices(), QUrl(u"ftp://127.0.0.1/"_s));
@@ -54,12 +56,14 @@ TEST(DeferredReachabilityMonitorTest, TheProductionServicesKeepTheRealMonitorQui
     monitor->start();
     QTest::qWait(50);
     EXPECT_EQ(status.count(), 0) << "nothing asked before the first frame";
+    EXPECT_EQ(NetworkModule::backend(), nullptr) << "no network module before the first frame";
 
     services.reportFirstFrame();
     ASSERT_TRUE(status.wait(5000));
     EXPECT_EQ(monitor->available(), false);
-    EXPECT_TRUE(QTest::qWaitFor([] { return platform::net::TrustStore::instance().isLoaded(); }, 5000))
-        << "the trust store is read after the first frame";
+    EXPECT_TRUE(QTest::qWaitFor([] { return NetworkModule::backend() != nullptr; }, 5000))
+        << "the network module and its trust store load after the first frame: "
+        << NetworkModule::loadError().toStdString();
 }
 
 } // namespace

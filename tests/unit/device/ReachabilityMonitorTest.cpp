@@ -7,6 +7,7 @@
 #include "platform/device/Devices.h"
 #include "platform/device/ReachabilityMonitor.h"
 #include "platform/net/TrustStore.h"
+#include "support/InProcessNetwork.h"
 #include "support/TemporarySystemCas.h"
 #include "support/TestHttpsServer.h"
 
@@ -32,6 +33,7 @@ class UrlMonitorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        useInProcessNetwork();
         // The machine's own store is never read: the "system" set is the one each test writes.
         useSystemSet({});
         ASSERT_TRUE(m_server.listen());
@@ -127,6 +129,7 @@ TEST_F(UrlMonitorTest, TrustsTheSystemsCasAndTheInstallationsAlike)
 
 TEST(UrlMonitorUnreachableTest, NoListenerAndNoUsableAddressAreNotReachable)
 {
+    useInProcessNetwork();
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();

@@ -10,8 +10,10 @@
 #include "platform/remoting/CallResponder.h"
 #include "platform/remoting/CommandMessage.h"
 #include "platform/remoting/ErrorMessage.h"
+#include "platform/remoting/HttpClientConnection.h"
 #include "platform/remoting/HttpsChannel.h"
 #include "platform/remoting/RemotingClient.h"
+#include "support/InProcessNetwork.h"
 #include "support/TestHttpsServer.h"
 
 using namespace Qt::StringLiterals;
@@ -103,6 +105,7 @@ class HttpsChannelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        useInProcessNetwork();
         // Read the system's CAs now: the tests time the calls, not the first read of the store.
         (void)TrustStore::instance().configuration();
         ASSERT_TRUE(server.listen());

@@ -68,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultMessageTest,
         FaultCase {"gateway_fault", u"Server.Processing"_s, u"java.sql.SQLException: pool exhausted"_s, false,
             FaultKind::ServerError, u"El servidor del banco tuvo un error."},
         FaultCase {"no_endpoint", QString::fromUtf16(codes::InvokeFailed), u"No endpoint set"_s, false,
-            FaultKind::NotSent, u"La aplicación no pudo enviar la solicitud."}),
+            FaultKind::NotSent, u"La aplicación no pudo enviar la solicitud."},
+        FaultCase {"no_network_module", QString::fromUtf16(codes::NetworkUnavailable),
+            u"The network module could not be loaded"_s, false, FaultKind::AppIncomplete,
+            u"La aplicación no puede conectarse: falta su componente de red. Reinstale la aplicación."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FaultMessageWordsTest, FollowWhatFailed)

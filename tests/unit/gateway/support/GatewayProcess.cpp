@@ -11,7 +11,7 @@
 #include "TestCertificates.h"
 #include "Trunel.h"
 #include "com/crypto/AES.h"
-#include "platform/net/TrustStore.h"
+#include "platform/net/NetworkModule.h"
 #include "platform/remoting/AmfPacketCodec.h"
 #include "platform/remoting/RemotingMessage.h"
 
@@ -82,7 +82,7 @@ GatewayProcess::~GatewayProcess()
 {
     if (m_savedEndpoint) {
         Trunel::ENDPOINT = *m_savedEndpoint;
-        platform::net::TrustStore::instance().clearInstallationCaCertificates();
+        platform::net::NetworkModule::clearInstallationCas();
     }
     m_process.kill();
     m_process.waitForFinished(10'000);
@@ -100,8 +100,8 @@ void GatewayProcess::serveTheApp()
     if (!m_savedEndpoint)
         m_savedEndpoint = Trunel::ENDPOINT;
     Trunel::ENDPOINT = m_url;
-    platform::net::TrustStore::instance().clearInstallationCaCertificates();
-    platform::net::TrustStore::instance().addCaCertificates(TestCertificates::ca());
+    platform::net::NetworkModule::clearInstallationCas();
+    platform::net::NetworkModule::addInstallationCaFile(TestCertificates::caFile());
 }
 
 qint64 GatewayProcess::statusKb(const char* field) const

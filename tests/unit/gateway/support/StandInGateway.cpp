@@ -2,7 +2,7 @@
 
 #include "TestCertificates.h"
 #include "Trunel.h"
-#include "platform/net/TrustStore.h"
+#include "platform/net/NetworkModule.h"
 
 namespace gateway::testing {
 
@@ -30,14 +30,14 @@ StandInGateway::StandInGateway(GatewayServer::Config overrides)
         return;
     }
     Trunel::ENDPOINT = m_server->url().toString();
-    platform::net::TrustStore::instance().clearInstallationCaCertificates();
-    platform::net::TrustStore::instance().addCaCertificates(TestCertificates::ca());
+    platform::net::NetworkModule::clearInstallationCas();
+    platform::net::NetworkModule::addInstallationCaFile(TestCertificates::caFile());
 }
 
 StandInGateway::~StandInGateway()
 {
     Trunel::ENDPOINT = m_savedEndpoint;
-    platform::net::TrustStore::instance().clearInstallationCaCertificates();
+    platform::net::NetworkModule::clearInstallationCas();
 }
 
 } // namespace gateway::testing
