@@ -14,7 +14,6 @@ VideoDisplay::VideoDisplay(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (capture::CaptureBackend* backend = capture::CaptureModule::backend()) {
         m_frames = backend->newFrameSink([this] {
-            m_shown = {};
             update();
             emit frameArrived();
         });
@@ -60,12 +59,9 @@ void VideoDisplay::paintEvent(QPaintEvent* /*event*/)
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    // Scaled once per frame and size; repaints over the live view only copy it.
-    if (m_shown.size() != size() || m_shownKey != frame.cacheKey()) {
-        m_shown = frame.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        m_shownKey = frame.cacheKey();
-    }
-    painter.drawImage(QPoint(0, 0), m_shown);
+    // Each frame is painted once, straight at the display's size: a scaled copy first would cost a
+    // new picture and a second pass over its pixels every frame.
+    painter.drawImage(QRectF(rect()), frame);
 }
 
 } // namespace platform::device

@@ -49,8 +49,6 @@ protected:
 private:
     std::unique_ptr<capture::FrameSink> m_frames;
     QPointer<Camera> m_camera;
-    QImage m_shown; // the frame at the display's size
-    qint64 m_shownKey = 0;
 };
 
 } // namespace platform::device

@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -18,6 +22,22 @@ namespace platform::ui {
 namespace {
 
 const QEvent::Type settledEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Each step of a cheque's road makes pictures of a megabyte or so (bitmaps, their scaled copies,
+// JPEG files) and frees them soon after. The C library maps every block that large afresh and
+// unmaps it when it is freed, and the first touch of each new page faults: some 800 faults, about a
+// quarter of the app's CPU per cheque. Kept in the heap, a freed picture's pages serve the next one.
+void keepPicturePagesInTheHeap()
+{
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the largest the library takes
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(once);
+#endif
+}
 
 } // namespace
 
@@ -48,6 +68,7 @@ ApplicationServices::ApplicationServices(Options options, QObject* parent)
     , m_options(std::move(options))
     , m_frames(m_options.frameInterval)
 {
+    keepPicturePagesInTheHeap();
     if (m_options.idleTimer) {
         m_idleTimer.setInterval(idleTickInterval);
         connect(&m_idleTimer, &QTimer::timeout, this, &ApplicationServices::tickIdle);

@@ -1,6 +1,7 @@
 #include "platform/ui/SkinnableContainer.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "platform/ui/NavigatorApplication.h"
@@ -25,6 +26,7 @@ void SkinnableContainer::setSkin(std::unique_ptr<ContainerSkin> skin)
 void SkinnableContainer::adopt(std::unique_ptr<ContainerSkin> skin)
 {
     m_skin = std::move(skin);
+    m_background = {};
     if (m_skin)
         m_skin->m_host = this;
     updateSkinState();
@@ -42,12 +44,22 @@ bool SkinnableContainer::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void SkinnableContainer::paintEvent(QPaintEvent* /*event*/)
+void SkinnableContainer::paintEvent(QPaintEvent* event)
 {
     if (!m_skin)
         return;
+    const qreal ratio = devicePixelRatioF();
+    if (m_background.isNull() || m_background.deviceIndependentSize() != QSizeF(size())
+        || !qFuzzyCompare(m_background.devicePixelRatio(), ratio)) {
+        m_background = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_background.setDevicePixelRatio(ratio);
+        m_background.fill(Qt::transparent);
+        QPainter painter(&m_background);
+        m_skin->paintBackground(painter, rect(), LayoutUnits::of(this));
+    }
     QPainter painter(this);
-    m_skin->paintBackground(painter, rect(), LayoutUnits::of(this));
+    const QRect exposed = event->rect();
+    painter.drawImage(exposed, m_background, QRectF(QRectF(exposed).topLeft() * ratio, QSizeF(exposed.size()) * ratio));
 }
 
 void SkinnableContainer::resizeEvent(QResizeEvent* event)
@@ -70,6 +82,7 @@ void SkinnableContainer::layoutContent()
 
 void SkinnableContainer::updateSkinState()
 {
+    m_background = {}; // a skin may look different in its other state
     if (m_skin)
         m_skin->setCurrentState(isEnabled() ? ContainerSkin::State::Normal : ContainerSkin::State::Disabled);
 }

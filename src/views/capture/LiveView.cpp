@@ -30,7 +30,9 @@ LiveView::LiveView(QWidget* parent, QSizeF area, const platform::device::Devices
     m_video->setObjectName(QStringLiteral("video"));
     m_video->setGeometry(platform::ui::LayoutUnits::of(this).toPixels(QRectF(0, 0, w, h)));
 
-    m_guide = new Group(this);
+    // On the video display itself: an opaque widget with nothing of its siblings over it repaints
+    // alone, so that a camera frame does not repaint the screen's background and panels beneath it.
+    m_guide = new Group(m_video);
     m_guide->setObjectName(QStringLiteral("guia"));
     m_guide->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_guide->setUnitSize(w - aw, h - ah);
@@ -39,7 +41,6 @@ LiveView::LiveView(QWidget* parent, QSizeF area, const platform::device::Devices
     m_guide->beginFill(0x00F000, 0.2);
     m_guide->drawRect(aw, ah, w - 2 * aw, h - 2 * ah);
     m_guide->endFill();
-    m_guide->raise(); // over the video
 
     m_camera = platform::device::Camera::getCamera(devices);
     if (m_camera) {
