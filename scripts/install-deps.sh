@@ -9,7 +9,7 @@ packages=(
     gstreamer1.0-plugins-base
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev openssl libturbojpeg0-dev curl
-    libopencv-imgproc-dev
+    libopencv-imgproc-dev libpng-dev
     fonts-dejavu-core xvfb xauth
 )
 

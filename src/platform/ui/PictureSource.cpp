@@ -1,5 +1,11 @@
 #include "platform/ui/PictureSource.h"
 
+#include <csetjmp>
+#include <cstring>
+
+#include <png.h>
+
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
@@ -17,6 +23,87 @@ void readBuiltInPng(QImageReader& reader, const QString& path)
         reader.setFormat("png");
         reader.setAutoDetectImageFormat(false);
     }
+}
+
+} // namespace
+
+// Qt's reader would fill a four-byte image and the copy to three bytes would follow it: for the
+// sign-in background, 1.5 MiB at the start-up's peak and a pass over every pixel. The deflate checksum
+// is not computed again (only the program's own pictures come here); the chunk checks and libpng's
+// bounds stay.
+bool readOpaqueRgbPng(const QByteArray& data, QImage* out)
+{
+    *out = QImage();
+    struct Source
+    {
+        const QByteArray* bytes;
+        qsizetype offset;
+    } source {&data, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    // libpng reports its errors by longjmp: nothing with a destructor is made between here and the end
+    // but *out, which the caller owns.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *out = QImage();
+        return false;
+    }
+    png_set_read_fn(png, &source, [](png_structp p, png_bytep to, size_t length) {
+        auto* s = static_cast<Source*>(png_get_io_ptr(p));
+        if (length > static_cast<size_t>(s->bytes->size() - s->offset))
+            png_error(p, "truncated");
+        std::memcpy(to, s->bytes->constData() + s->offset, length);
+        s->offset += static_cast<qsizetype>(length);
+    });
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const bool plainRgb = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8
+        && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && !png_get_valid(png, info, PNG_INFO_tRNS)
+        && width > 0 && height > 0;
+    if (plainRgb)
+        *out = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
+    if (!plainRgb || out->isNull()) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *out = QImage();
+        return false;
+    }
+    for (png_uint_32 y = 0; y < height; ++y)
+        png_read_row(png, out->scanLine(static_cast<int>(y)), nullptr);
+    png_read_end(png, nullptr);
+    png_uint_32 xPerMetre = 0;
+    png_uint_32 yPerMetre = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &xPerMetre, &yPerMetre, &unit) && unit == PNG_RESOLUTION_METER) {
+        out->setDotsPerMeterX(static_cast<int>(xPerMetre)); // as Qt's reader does
+        out->setDotsPerMeterY(static_cast<int>(yPerMetre));
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+namespace {
+
+QImage readBuiltInPicture(const QString& path)
+{
+    if (path.startsWith(u':') && path.endsWith(u".png", Qt::CaseInsensitive)) {
+        QFile file(path);
+        QImage image;
+        if (file.open(QIODevice::ReadOnly) && readOpaqueRgbPng(file.readAll(), &image))
+            return image;
+    }
+    QImageReader reader(path);
+    readBuiltInPng(reader, path);
+    return reader.read();
 }
 
 } // namespace
@@ -54,12 +141,12 @@ QPixmap loadPicture(const QString& path)
     QPixmap pixmap;
     if (QPixmapCache::find(path, &pixmap))
         return pixmap;
-    QImageReader reader(path);
-    readBuiltInPng(reader, path);
-    QImage image = reader.read();
+    QImage image = readBuiltInPicture(path);
     if (image.isNull())
         return pixmap;
-    if (image.format() == QImage::Format_RGB32) {
+    if (image.format() == QImage::Format_RGB888) {
+        pixmap = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+    } else if (image.format() == QImage::Format_RGB32) {
         // An opaque picture (the backgrounds, the largest of the start-up's pages) keeps three bytes
         // a pixel instead of four; the conversion to the screen's format is left to the drawing.
         image.convertTo(QImage::Format_RGB888);

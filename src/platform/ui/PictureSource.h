@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include <QByteArray>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -40,6 +42,10 @@ private:
 [[nodiscard]] QPixmap loadPicture(const QString& path);
 // The size of the picture at a path without decoding it; empty when it cannot be read.
 [[nodiscard]] QSize pictureSize(const QString& path);
+
+// Reads an opaque 8-bit RGB PNG, not interlaced, straight into a Format_RGB888 image. False, and *out
+// null, for any other PNG (alpha, transparency, palette, grey, 16 bits, interlaced) or broken data.
+[[nodiscard]] bool readOpaqueRgbPng(const QByteArray& data, QImage* out);
 
 // Draws a picture centred in an area at its own size, shrunk (proportions kept, smoothed) when it
 // does not fit; never enlarged, so a picture made for the device's density stays sharp.
