@@ -1,7 +1,6 @@
 #include "platform/ui/SkinnableContainer.h"
 
 #include <QEvent>
-#include <QPaintEvent>
 #include <QPainter>
 
 #include "platform/ui/NavigatorApplication.h"
@@ -26,7 +25,6 @@ void SkinnableContainer::setSkin(std::unique_ptr<ContainerSkin> skin)
 void SkinnableContainer::adopt(std::unique_ptr<ContainerSkin> skin)
 {
     m_skin = std::move(skin);
-    m_background = {};
     if (m_skin)
         m_skin->m_host = this;
     updateSkinState();
@@ -44,22 +42,12 @@ bool SkinnableContainer::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void SkinnableContainer::paintEvent(QPaintEvent* event)
+void SkinnableContainer::paintEvent(QPaintEvent* /*event*/)
 {
     if (!m_skin)
         return;
-    const qreal ratio = devicePixelRatioF();
-    if (m_background.isNull() || m_background.deviceIndependentSize() != QSizeF(size())
-        || !qFuzzyCompare(m_background.devicePixelRatio(), ratio)) {
-        m_background = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        m_background.setDevicePixelRatio(ratio);
-        m_background.fill(Qt::transparent);
-        QPainter painter(&m_background);
-        m_skin->paintBackground(painter, rect(), LayoutUnits::of(this));
-    }
     QPainter painter(this);
-    const QRect exposed = event->rect();
-    painter.drawImage(exposed, m_background, QRectF(QRectF(exposed).topLeft() * ratio, QSizeF(exposed.size()) * ratio));
+    m_skin->paintBackground(painter, rect(), LayoutUnits::of(this));
 }
 
 void SkinnableContainer::resizeEvent(QResizeEvent* event)
@@ -82,7 +70,6 @@ void SkinnableContainer::layoutContent()
 
 void SkinnableContainer::updateSkinState()
 {
-    m_background = {}; // a skin may look different in its other state
     if (m_skin)
         m_skin->setCurrentState(isEnabled() ? ContainerSkin::State::Normal : ContainerSkin::State::Disabled);
 }

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include <QImage>
 #include <QWidget>
 
 #include "platform/ui/ContainerSkin.h"
@@ -37,9 +36,6 @@ private:
     void updateSkinState();
 
     std::unique_ptr<ContainerSkin> m_skin;
-    // The skin's background at the container's size: children over it repaint often (every frame
-    // of the live view, every key typed), and its antialiased panel costs more than copying it.
-    QImage m_background;
     QWidget m_contentGroup;
     bool m_styled = false;
 };
