@@ -25,6 +25,17 @@ void readBuiltInPng(QImageReader& reader, const QString& path)
     }
 }
 
+QRect placed(const QSize& picture, const QRect& area, PictureFill fill)
+{
+    QSize shown = picture;
+    if (fill == PictureFill::Cover)
+        shown = picture.scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+    else if (picture.width() > area.width() || picture.height() > area.height())
+        shown = picture.scaled(area.size(), Qt::KeepAspectRatio);
+    return {area.x() + (area.width() - shown.width()) / 2, area.y() + (area.height() - shown.height()) / 2,
+        shown.width(), shown.height()};
+}
+
 } // namespace
 
 // Qt's reader would fill a four-byte image and the copy to three bytes would follow it: for the
@@ -108,25 +119,79 @@ QImage readBuiltInPicture(const QString& path)
 
 } // namespace
 
+bool PictureSource::isNull() const
+{
+    if (const auto* painted = std::get_if<PaintedPicture>(&m_source))
+        return !painted->paint;
+    return path(DensityClass::Dpi320).isEmpty();
+}
+
 const QString& PictureSource::path(DensityClass density) const
 {
     if (const auto* single = std::get_if<QString>(&m_source))
         return *single;
-    return std::get<MultiDensitySource>(m_source).sourceFor(density);
+    if (const auto* sources = std::get_if<MultiDensitySource>(&m_source))
+        return sources->sourceFor(density);
+    static const QString none;
+    return none;
 }
 
 QPixmap PictureSource::pixmap(DensityClass density) const
 {
-    return loadPicture(path(density));
+    const auto* painted = std::get_if<PaintedPicture>(&m_source);
+    if (!painted)
+        return loadPicture(path(density));
+    const QSize size = painted->sizes.sizeFor(density);
+    if (!painted->paint || size.isEmpty())
+        return {};
+    QPixmap pixmap(size);
+    QPainter painter(&pixmap);
+    painted->paint(painter, size);
+    return pixmap;
 }
 
 QSize PictureSource::size(DensityClass density) const
 {
+    if (const auto* painted = std::get_if<PaintedPicture>(&m_source))
+        return painted->paint ? painted->sizes.sizeFor(density) : QSize();
     return pictureSize(path(density));
+}
+
+void PictureSource::draw(QPainter& painter, const QRect& area, DensityClass density, PictureFill fill) const
+{
+    if (area.isEmpty())
+        return;
+    const auto* painted = std::get_if<PaintedPicture>(&m_source);
+    if (!painted) {
+        const QPixmap picture = pixmap(density);
+        if (picture.isNull())
+            return;
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(placed(picture.size(), area, fill), picture);
+        painter.restore();
+        return;
+    }
+    const QSize size = painted->sizes.sizeFor(density);
+    if (!painted->paint || size.isEmpty())
+        return;
+    const QRect target = placed(size, area, fill);
+    painter.save();
+    painter.setClipRect(target, Qt::IntersectClip);
+    painter.translate(target.topLeft());
+    if (target.size() != size)
+        painter.scale(
+            static_cast<double>(target.width()) / size.width(), static_cast<double>(target.height()) / size.height());
+    painted->paint(painter, size);
+    painter.restore();
 }
 
 bool operator==(const PictureSource& a, const PictureSource& b)
 {
+    const auto* pa = std::get_if<PaintedPicture>(&a.m_source);
+    const auto* pb = std::get_if<PaintedPicture>(&b.m_source);
+    if (pa || pb)
+        return pa && pb && pa->name == pb->name && pa->paint == pb->paint;
     for (DensityClass d : {DensityClass::Dpi160, DensityClass::Dpi240, DensityClass::Dpi320}) {
         if (a.path(d) != b.path(d))
             return false;
@@ -175,15 +240,10 @@ void drawPicture(QPainter& painter, const QRect& area, const QPixmap& picture, d
 {
     if (picture.isNull() || area.isEmpty())
         return;
-    QSize size = picture.size();
-    if (size.width() > area.width() || size.height() > area.height())
-        size = size.scaled(area.size(), Qt::KeepAspectRatio);
-    const QRect target(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
-        size.width(), size.height());
     painter.save();
     painter.setOpacity(opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(target, picture);
+    painter.drawPixmap(placed(picture.size(), area, PictureFill::Fit), picture);
     painter.restore();
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "skins/Assets.h"
 #include "skins/SkinButton.h"
 #include "skins/SkinButtonAceptarPeq.h"
@@ -115,6 +116,68 @@ TEST(SkinsTest, EveryPictureOfEveryDensityIsEmbeddedAndSizedForItsClass)
     for (const char* name :
         {"FondoLogin160", "FondoLogin240", "FondoLogin320", "LOGO_MIRELT_SMALL", "Logo_Ovrana", "LogoMovil160"})
         EXPECT_FALSE(platform::ui::loadPicture(Assets::path(QString::fromLatin1(name))).isNull()) << name;
+}
+
+// The largest difference of any channel of any pixel; -1 when the sizes differ.
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            largest = std::max({largest, std::abs(qRed(p[col]) - qRed(q[col])),
+                std::abs(qGreen(p[col]) - qGreen(q[col])), std::abs(qBlue(p[col]) - qBlue(q[col]))});
+        }
+    }
+    return largest;
+}
+
+// The screens draw the background as they paint; what shows must be the artwork saved per density.
+TEST(SkinsTest, TheDrawnLoginBackgroundIsThePictureOfItsDensity)
+{
+    for (DensityClass d : allDensities) {
+        const QImage saved
+            = platform::ui::loadPicture(Assets::path(QString(u"FondoLogin" + QString::number(platform::ui::dpiOf(d)))))
+                  .toImage();
+        ASSERT_FALSE(saved.isNull());
+        UiHarness<> ui(DeviceProfile {d, saved.size()});
+        auto* background = new platform::ui::Image(Assets::densities(u"FondoLogin"), ui.app);
+        background->setFillMode(platform::ui::Image::FillMode::Cover);
+        EXPECT_EQ(background->sizeHint(), saved.size()) << dpiOf(d);
+        background->setGeometry(QRect(QPoint(0, 0), saved.size()));
+        background->show();
+
+        const QImage shown = background->grab().toImage();
+        EXPECT_LE(largestChannelDifference(shown, saved), 1) << dpiOf(d);
+        EXPECT_LE(largestChannelDifference(Assets::densities(u"FondoLogin").pixmap(d).toImage(), saved), 1) << dpiOf(d);
+
+        // A repaint of a part, as under a field being typed in, draws the same pixels there.
+        const QRect part(saved.width() / 3, saved.height() * 2 / 3, saved.width() / 2, 40);
+        const QImage repainted = background->grab(part).toImage();
+        EXPECT_LE(largestChannelDifference(repainted, saved.copy(part)), 1) << dpiOf(d);
+    }
+}
+
+TEST(SkinsTest, TheDrawnLoginBackgroundCoversAScreenOfAnotherShape)
+{
+    UiHarness<> ui(DeviceProfile {DensityClass::Dpi240, {800, 480}});
+    auto* background = new platform::ui::Image(Assets::densities(u"FondoLogin"), ui.app);
+    background->setFillMode(platform::ui::Image::FillMode::Cover);
+    background->setGeometry(0, 0, 800, 480);
+    background->show();
+    const QImage shown = background->grab().toImage();
+    // Enlarged to the width and cropped evenly top and bottom.
+    const QImage saved = platform::ui::loadPicture(Assets::path(u"FondoLogin240")).toImage();
+    const QImage expected
+        = saved.scaled(800, 1333, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).copy(0, 426, 800, 480);
+    // The rings come out sharper than in the enlarged bitmap (8 at their edges); a crop off by a
+    // sixth of the height differs by 37 and more.
+    EXPECT_LE(largestChannelDifference(shown, expected), 12);
 }
 
 TEST(SkinsTest, TheSmallAcceptShowsItsOneSizeOnEveryDevice)
