@@ -449,7 +449,7 @@ void drawBackgrounds()
     for (int i = 0; i < 3; ++i) {
         QImage image(sizes[i], QImage::Format_RGB32);
         QPainter p(&image);
-        paintLoginBackground(p, sizes[i]);
+        paintLoginBackground(p, sizes[i], QRectF(image.rect()));
         p.end();
         save(image, QStringLiteral("FondoLogin") + QString::number(densities[i]));
     }

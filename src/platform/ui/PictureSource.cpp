@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -34,6 +35,23 @@ QRect placed(const QSize& picture, const QRect& area, PictureFill fill)
         shown = picture.scaled(area.size(), Qt::KeepAspectRatio);
     return {area.x() + (area.width() - shown.width()) / 2, area.y() + (area.height() - shown.height()) / 2,
         shown.width(), shown.height()};
+}
+
+// What a painter can still change, in its current coordinates, within (0, 0, size): its clip and, in a
+// paint event, the region being repainted (which the engine holds as its system clip).
+QRectF exposedArea(QPainter& painter, const QSize& size)
+{
+    QRectF exposed(QPointF(0, 0), size);
+    const QTransform toDevice = painter.deviceTransform();
+    bool invertible = false;
+    const QTransform fromDevice = toDevice.inverted(&invertible);
+    if (!invertible)
+        return exposed;
+    if (painter.hasClipping())
+        exposed &= painter.clipBoundingRect();
+    if (const QPaintEngine* engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty())
+        exposed &= fromDevice.mapRect(QRectF(engine->systemClip().boundingRect()));
+    return exposed;
 }
 
 } // namespace
@@ -146,7 +164,7 @@ QPixmap PictureSource::pixmap(DensityClass density) const
         return {};
     QPixmap pixmap(size);
     QPainter painter(&pixmap);
-    painted->paint(painter, size);
+    painted->paint(painter, size, QRectF(QPointF(0, 0), size));
     return pixmap;
 }
 
@@ -182,7 +200,7 @@ void PictureSource::draw(QPainter& painter, const QRect& area, DensityClass dens
     if (target.size() != size)
         painter.scale(
             static_cast<double>(target.width()) / size.width(), static_cast<double>(target.height()) / size.height());
-    painted->paint(painter, size);
+    painted->paint(painter, size, exposedArea(painter, size));
     painter.restore();
 }
 

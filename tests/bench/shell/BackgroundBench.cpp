@@ -48,14 +48,14 @@ void BM_BackgroundFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_BackgroundFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// range(0): 0 the whole portrait frame, 1 a field's strip (440×48), 2 a landscape frame (800×480).
+// range(0): 0 the whole portrait frame, 1 the sign-in form's user name field (330×72), 2 a landscape frame (800×480).
 void BM_BackgroundRepaint(benchmark::State& state)
 {
     const auto kind = static_cast<Kind>(state.range(1));
     const PictureSource source = background(kind);
     const bool landscape = state.range(0) == 2;
     QImage frame(landscape ? 800 : 480, landscape ? 480 : 800, QImage::Format_RGB32);
-    const QRect clip = state.range(0) == 1 ? QRect(20, 420, 440, 48) : frame.rect();
+    const QRect clip = state.range(0) == 1 ? QRect(75, 252, 330, 72) : frame.rect();
     drawInto(frame, source, clip); // decoded and cached before the clock starts
     for (auto _ : state) {
         drawInto(frame, source, clip);

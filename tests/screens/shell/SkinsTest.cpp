@@ -156,10 +156,18 @@ TEST(SkinsTest, TheDrawnLoginBackgroundIsThePictureOfItsDensity)
         EXPECT_LE(largestChannelDifference(shown, saved), 1) << dpiOf(d);
         EXPECT_LE(largestChannelDifference(Assets::densities(u"FondoLogin").pixmap(d).toImage(), saved), 1) << dpiOf(d);
 
-        // A repaint of a part, as under a field being typed in, draws the same pixels there.
-        const QRect part(saved.width() / 3, saved.height() * 2 / 3, saved.width() / 2, 40);
-        const QImage repainted = background->grab(part).toImage();
-        EXPECT_LE(largestChannelDifference(repainted, saved.copy(part)), 1) << dpiOf(d);
+        // A repaint of a part, as under a field being typed in, draws the same pixels there: across
+        // a ring, under the sign-in form's user name field (clear of the rings), and along the outer
+        // ring's top edge.
+        const int w = saved.width();
+        const int h = saved.height();
+        const int ringTop = static_cast<int>(h * 0.9 - w * 0.75);
+        for (const QRect part :
+            {QRect(w / 3, h * 2 / 3, w / 2, 40), QRect(w * 75 / 480, h * 252 / 800, w * 330 / 480, h * 72 / 800),
+                QRect(w / 2, ringTop - 8, w / 2, 6)}) {
+            const QImage repainted = background->grab(part).toImage();
+            EXPECT_LE(largestChannelDifference(repainted, saved.copy(part)), 1) << dpiOf(d) << " " << part.y();
+        }
     }
 }
 
