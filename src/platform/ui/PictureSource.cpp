@@ -10,6 +10,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSet>
 
 namespace platform::ui {
 
@@ -154,6 +155,45 @@ const QString& PictureSource::path(DensityClass density) const
     return none;
 }
 
+namespace {
+
+QString keptKey(const PaintedPicture& painted, const QSize& size)
+{
+    return u"painted:" + painted.name + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height());
+}
+
+// A painted picture drawn whole for the first time: true once per picture and size in a process.
+bool firstWholeDraw(const QString& key)
+{
+    static QSet<QString> drawn; // the GUI thread's alone, as the pixmap cache is
+    if (drawn.contains(key))
+        return false;
+    drawn.insert(key);
+    return true;
+}
+
+// The picture drawn into a pixmap kept in the pixmap cache, three bytes a pixel as a decoded opaque
+// picture is.
+QPixmap keptCopy(const PaintedPicture& painted, const QSize& size)
+{
+    const QString key = keptKey(painted, size);
+    QPixmap kept;
+    if (QPixmapCache::find(key, &kept))
+        return kept;
+    QImage image(size, QImage::Format_RGB888);
+    if (image.isNull())
+        return kept;
+    {
+        QPainter painter(&image);
+        painted.paint(painter, size, QRectF(QPointF(0, 0), size));
+    }
+    kept = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+    QPixmapCache::insert(key, kept);
+    return kept;
+}
+
+} // namespace
+
 QPixmap PictureSource::pixmap(DensityClass density) const
 {
     const auto* painted = std::get_if<PaintedPicture>(&m_source);
@@ -162,10 +202,7 @@ QPixmap PictureSource::pixmap(DensityClass density) const
     const QSize size = painted->sizes.sizeFor(density);
     if (!painted->paint || size.isEmpty())
         return {};
-    QPixmap pixmap(size);
-    QPainter painter(&pixmap);
-    painted->paint(painter, size, QRectF(QPointF(0, 0), size));
-    return pixmap;
+    return keptCopy(*painted, size);
 }
 
 QSize PictureSource::size(DensityClass density) const
@@ -193,14 +230,33 @@ void PictureSource::draw(QPainter& painter, const QRect& area, DensityClass dens
     const QSize size = painted->sizes.sizeFor(density);
     if (!painted->paint || size.isEmpty())
         return;
+    // Drawn as it shows, the picture holds no memory but costs more than a copy each time it is drawn
+    // whole. It is drawn so at its own size until it is to be drawn whole a second time (a screen
+    // shown again, a transition), and from then on, as when it is scaled, from a kept copy.
     const QRect target = placed(size, area, fill);
+    QPixmap kept;
+    QPixmapCache::find(keptKey(*painted, size), &kept);
     painter.save();
-    painter.setClipRect(target, Qt::IntersectClip);
-    painter.translate(target.topLeft());
-    if (target.size() != size)
-        painter.scale(
-            static_cast<double>(target.width()) / size.width(), static_cast<double>(target.height()) / size.height());
-    painted->paint(painter, size, exposedArea(painter, size));
+    if (kept.isNull()) {
+        painter.setClipRect(target, Qt::IntersectClip);
+        painter.translate(target.topLeft());
+        const bool scaled = target.size() != size;
+        if (scaled)
+            painter.scale(static_cast<double>(target.width()) / size.width(),
+                static_cast<double>(target.height()) / size.height());
+        const QRectF exposed = exposedArea(painter, size);
+        const bool whole = exposed.contains(QRectF(QPointF(0, 0), size));
+        if (!scaled && !(whole && !firstWholeDraw(keptKey(*painted, size)))) {
+            painted->paint(painter, size, exposed);
+            painter.restore();
+            return;
+        }
+        painter.restore();
+        painter.save();
+        kept = keptCopy(*painted, size);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(target, kept);
     painter.restore();
 }
 

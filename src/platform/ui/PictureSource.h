@@ -18,8 +18,9 @@ namespace platform::ui {
 // not fit, never enlarged. Cover: fills the area, proportions kept, cropping what overflows.
 enum class PictureFill : std::uint8_t { Fit, Cover };
 
-// A picture drawn each time it shows instead of decoded and kept: for smooth artwork as large as the
-// screen, drawing costs less than holding the decoded copy (1.1 MiB for a 480×800 background).
+// An opaque picture drawn by code rather than read from a file: for smooth artwork as large as the
+// screen, whose decoded copy (1.1 MiB for a 480×800 background) would be the largest block of the
+// start-up's memory. It is drawn as it shows until it is drawn whole again; then a copy is kept.
 struct PaintedPicture
 {
     QString name; // tells one painted picture from another
@@ -48,12 +49,11 @@ public:
     [[nodiscard]] bool isNull() const;
     // The file the density shows; empty for a painted picture.
     [[nodiscard]] const QString& path(DensityClass density) const;
-    // A painted picture is drawn into a new pixmap at every call.
+    // A painted picture is drawn into a pixmap kept in the pixmap cache.
     [[nodiscard]] QPixmap pixmap(DensityClass density) const;
     // The picture's size, read from its header when it is not decoded yet.
     [[nodiscard]] QSize size(DensityClass density) const;
-    // Draws the picture into an area, smoothed when it is scaled; a painted picture is drawn at the size
-    // it shows (sharp when enlarged), and only inside the painter's clip.
+    // Draws the picture into an area, smoothed when it is scaled.
     void draw(QPainter& painter, const QRect& area, DensityClass density, PictureFill fill) const;
 
     friend bool operator==(const PictureSource& a, const PictureSource& b);

@@ -5,11 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include "skins/Assets.h"
+#include "skins/LoginBackground.h"
 
-// The sign-in background drawn as the screens draw it, into a frame of the offscreen backing store's
-// format: from the decoded PNG (the anchor, each figure's "decoded" row) against drawn as it paints.
-// The first frame of a process decodes the PNG; later frames draw the cached pixmap. A typed
-// character repaints the field's strip alone; the capture screen covers a landscape frame with it.
+// The sign-in background into a frame of the offscreen backing store's format, as a 240 dpi screen
+// shows it: from the decoded PNG (the anchor, each figure's "decoded" row), drawn as it shows
+// ("painted"), and drawn into the copy a screen keeps once it draws it whole a second time ("kept").
+// A process's first frame decodes the PNG; later frames draw the cached pixmap. A typed character
+// repaints the user name field's area alone.
 
 namespace {
 
@@ -17,56 +19,60 @@ using platform::ui::DensityClass;
 using platform::ui::PictureFill;
 using platform::ui::PictureSource;
 
-enum class Kind { Decoded, Painted };
+enum class Kind { Decoded, Painted, Kept };
+const char* const kindNames[] = {"decoded", "painted", "kept"};
 
-PictureSource background(Kind kind)
+const PictureSource& decoded()
 {
-    if (kind == Kind::Painted)
-        return Assets::densities(u"FondoLogin");
-    return platform::ui::MultiDensitySource {
+    static const PictureSource files = platform::ui::MultiDensitySource {
         Assets::path(u"FondoLogin160"), Assets::path(u"FondoLogin240"), Assets::path(u"FondoLogin320")};
+    return files;
 }
 
-void drawInto(QImage& frame, const PictureSource& source, const QRect& clip)
+void drawInto(QImage& frame, Kind kind, const QRect& clip)
 {
     QPainter painter(&frame);
     painter.setClipRect(clip);
-    source.draw(painter, frame.rect(), DensityClass::Dpi240, PictureFill::Cover);
+    if (kind == Kind::Painted)
+        paintLoginBackground(painter, frame.size(), QRectF(clip));
+    else if (kind == Kind::Kept)
+        Assets::densities(u"FondoLogin").draw(painter, frame.rect(), DensityClass::Dpi240, PictureFill::Cover);
+    else
+        decoded().draw(painter, frame.rect(), DensityClass::Dpi240, PictureFill::Cover);
 }
 
+// The first time a process shows it, from nothing: the PNG decoded, the drawing, or the kept copy made.
 void BM_BackgroundFirstFrame(benchmark::State& state)
 {
     const auto kind = static_cast<Kind>(state.range(0));
-    const PictureSource source = background(kind);
-    QImage frame(480, 800, QImage::Format_RGB32);
+    QImage frame(loginBackgroundSize240, QImage::Format_RGB32);
+    drawInto(frame, kind, frame.rect()); // a whole draw before: the next one keeps a copy
     for (auto _ : state) {
         QPixmapCache::clear();
-        drawInto(frame, source, frame.rect());
+        drawInto(frame, kind, frame.rect());
         benchmark::DoNotOptimize(frame.constBits());
     }
-    state.SetLabel(kind == Kind::Painted ? "painted" : "decoded");
+    state.SetLabel(kindNames[state.range(0)]);
 }
-BENCHMARK(BM_BackgroundFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BackgroundFirstFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// range(0): 0 the whole portrait frame, 1 the sign-in form's user name field (330×72), 2 a landscape frame (800×480).
+// Drawn again: range(0) 0 the whole frame, 1 the user name field's 330×72; range(1) the kind.
 void BM_BackgroundRepaint(benchmark::State& state)
 {
     const auto kind = static_cast<Kind>(state.range(1));
-    const PictureSource source = background(kind);
-    const bool landscape = state.range(0) == 2;
-    QImage frame(landscape ? 800 : 480, landscape ? 480 : 800, QImage::Format_RGB32);
+    QImage frame(loginBackgroundSize240, QImage::Format_RGB32);
     const QRect clip = state.range(0) == 1 ? QRect(75, 252, 330, 72) : frame.rect();
-    drawInto(frame, source, clip); // decoded and cached before the clock starts
+    drawInto(frame, kind, frame.rect());
+    drawInto(frame, kind, frame.rect()); // decoded or kept before the clock starts
     for (auto _ : state) {
-        drawInto(frame, source, clip);
+        drawInto(frame, kind, clip);
         benchmark::DoNotOptimize(frame.constBits());
     }
-    static const char* const areas[] = {"portrait", "field", "landscape"};
-    state.SetLabel(std::string(kind == Kind::Painted ? "painted " : "decoded ") + areas[state.range(0)]);
+    state.SetLabel(std::string(kindNames[state.range(1)]) + (state.range(0) == 1 ? " field" : " whole"));
 }
 BENCHMARK(BM_BackgroundRepaint)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->ArgNames({"area", "painted"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"area", "kind"})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include <QPainter>
 #include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "skins/Assets.h"
+#include "skins/LoginBackground.h"
 #include "skins/SkinButton.h"
 #include "skins/SkinButtonAceptarPeq.h"
 #include "skins/SkinButtonCortar.h"
@@ -137,37 +140,66 @@ int largestChannelDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
-// The screens draw the background as they paint; what shows must be the artwork saved per density.
+QImage savedLoginBackground(DensityClass d)
+{
+    return platform::ui::loadPicture(Assets::path(QString(u"FondoLogin" + QString::number(platform::ui::dpiOf(d)))))
+        .toImage();
+}
+
+// Parts a repaint may cover, as under a field being typed in: across a ring, under the sign-in form's
+// user name field (clear of the rings), and along the outer ring's top edge.
+std::vector<QRect> repaintedParts(const QSize& size)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const int ringTop = static_cast<int>(h * 0.9 - w * 0.75);
+    return {QRect(w / 3, h * 2 / 3, w / 2, 40), QRect(w * 75 / 480, h * 252 / 800, w * 330 / 480, h * 72 / 800),
+        QRect(w / 2, ringTop - 8, w / 2, 6)};
+}
+
+// The screens draw the background as they paint; what shows must be the artwork saved per density,
+// wherever a repaint leaves parts of it out.
 TEST(SkinsTest, TheDrawnLoginBackgroundIsThePictureOfItsDensity)
 {
     for (DensityClass d : allDensities) {
-        const QImage saved
-            = platform::ui::loadPicture(Assets::path(QString(u"FondoLogin" + QString::number(platform::ui::dpiOf(d)))))
-                  .toImage();
+        const QImage saved = savedLoginBackground(d);
         ASSERT_FALSE(saved.isNull());
+        QImage drawn(saved.size(), QImage::Format_RGB32);
+        {
+            QPainter painter(&drawn);
+            paintLoginBackground(painter, saved.size(), QRectF(drawn.rect()));
+        }
+        EXPECT_LE(largestChannelDifference(drawn, saved), 1) << dpiOf(d);
+        for (const QRect& part : repaintedParts(saved.size())) {
+            drawn.fill(Qt::black);
+            QPainter painter(&drawn);
+            painter.setClipRect(part);
+            paintLoginBackground(painter, saved.size(), QRectF(part));
+            painter.end();
+            EXPECT_LE(largestChannelDifference(drawn.copy(part), saved.copy(part)), 1) << dpiOf(d) << " " << part.y();
+        }
+    }
+}
+
+// On a screen, drawn as it shows and, once drawn whole again, from the copy it then keeps.
+TEST(SkinsTest, TheLoginBackgroundOnAScreenIsThePictureOfItsDensity)
+{
+    for (DensityClass d : allDensities) {
+        const QImage saved = savedLoginBackground(d);
         UiHarness<> ui(DeviceProfile {d, saved.size()});
         auto* background = new platform::ui::Image(Assets::densities(u"FondoLogin"), ui.app);
         background->setFillMode(platform::ui::Image::FillMode::Cover);
         EXPECT_EQ(background->sizeHint(), saved.size()) << dpiOf(d);
         background->setGeometry(QRect(QPoint(0, 0), saved.size()));
         background->show();
-
-        const QImage shown = background->grab().toImage();
-        EXPECT_LE(largestChannelDifference(shown, saved), 1) << dpiOf(d);
-        EXPECT_LE(largestChannelDifference(Assets::densities(u"FondoLogin").pixmap(d).toImage(), saved), 1) << dpiOf(d);
-
-        // A repaint of a part, as under a field being typed in, draws the same pixels there: across
-        // a ring, under the sign-in form's user name field (clear of the rings), and along the outer
-        // ring's top edge.
-        const int w = saved.width();
-        const int h = saved.height();
-        const int ringTop = static_cast<int>(h * 0.9 - w * 0.75);
-        for (const QRect part :
-            {QRect(w / 3, h * 2 / 3, w / 2, 40), QRect(w * 75 / 480, h * 252 / 800, w * 330 / 480, h * 72 / 800),
-                QRect(w / 2, ringTop - 8, w / 2, 6)}) {
-            const QImage repainted = background->grab(part).toImage();
-            EXPECT_LE(largestChannelDifference(repainted, saved.copy(part)), 1) << dpiOf(d) << " " << part.y();
+        for (const char* round : {"first", "again"}) {
+            EXPECT_LE(largestChannelDifference(background->grab().toImage(), saved), 1) << dpiOf(d) << round;
+            for (const QRect& part : repaintedParts(saved.size())) {
+                const QImage repainted = background->grab(part).toImage();
+                EXPECT_LE(largestChannelDifference(repainted, saved.copy(part)), 1) << dpiOf(d) << round << part.y();
+            }
         }
+        EXPECT_LE(largestChannelDifference(Assets::densities(u"FondoLogin").pixmap(d).toImage(), saved), 1) << dpiOf(d);
     }
 }
 
@@ -183,9 +215,8 @@ TEST(SkinsTest, TheDrawnLoginBackgroundCoversAScreenOfAnotherShape)
     const QImage saved = platform::ui::loadPicture(Assets::path(u"FondoLogin240")).toImage();
     const QImage expected
         = saved.scaled(800, 1333, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).copy(0, 426, 800, 480);
-    // The rings come out sharper than in the enlarged bitmap (8 at their edges); a crop off by a
-    // sixth of the height differs by 37 and more.
-    EXPECT_LE(largestChannelDifference(shown, expected), 12);
+    // A crop off by a sixth of the height differs by 37 and more.
+    EXPECT_LE(largestChannelDifference(shown, expected), 2);
 }
 
 TEST(SkinsTest, TheSmallAcceptShowsItsOneSizeOnEveryDevice)
