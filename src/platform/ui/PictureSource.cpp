@@ -234,27 +234,23 @@ void PictureSource::draw(QPainter& painter, const QRect& area, DensityClass dens
     // whole. It is drawn so at its own size until it is to be drawn whole a second time (a screen
     // shown again, a transition), and from then on, as when it is scaled, from a kept copy.
     const QRect target = placed(size, area, fill);
+    const QString key = keptKey(*painted, size);
     QPixmap kept;
-    QPixmapCache::find(keptKey(*painted, size), &kept);
-    painter.save();
-    if (kept.isNull()) {
+    if (!QPixmapCache::find(key, &kept) && target.size() == size) {
+        painter.save();
         painter.setClipRect(target, Qt::IntersectClip);
         painter.translate(target.topLeft());
-        const bool scaled = target.size() != size;
-        if (scaled)
-            painter.scale(static_cast<double>(target.width()) / size.width(),
-                static_cast<double>(target.height()) / size.height());
         const QRectF exposed = exposedArea(painter, size);
-        const bool whole = exposed.contains(QRectF(QPointF(0, 0), size));
-        if (!scaled && !(whole && !firstWholeDraw(keptKey(*painted, size)))) {
+        const bool wholeAgain = exposed.contains(QRectF(QPointF(0, 0), size)) && !firstWholeDraw(key);
+        if (!wholeAgain)
             painted->paint(painter, size, exposed);
-            painter.restore();
-            return;
-        }
         painter.restore();
-        painter.save();
-        kept = keptCopy(*painted, size);
+        if (!wholeAgain)
+            return;
     }
+    if (kept.isNull())
+        kept = keptCopy(*painted, size);
+    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(target, kept);
     painter.restore();

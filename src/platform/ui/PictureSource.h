@@ -25,8 +25,8 @@ struct PaintedPicture
 {
     QString name; // tells one painted picture from another
     MultiDensitySize sizes; // the picture's own size on each density class
-    // Draws the picture into (0, 0, size); the painter is scaled when it shows at another size. Only
-    // exposed (in the picture's coordinates) can change: what lies wholly outside it may be left out.
+    // Draws the picture into (0, 0, size). Only exposed can change: what lies wholly outside it may be
+    // left out.
     void (*paint)(QPainter& painter, const QSize& size, const QRectF& exposed) = nullptr;
 };
 

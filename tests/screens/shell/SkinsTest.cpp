@@ -203,6 +203,22 @@ TEST(SkinsTest, TheLoginBackgroundOnAScreenIsThePictureOfItsDensity)
     }
 }
 
+// Drawn inside a window at an offset, a repaint of a part still finds the rings where they are.
+TEST(SkinsTest, ARepaintedPartOfTheLoginBackgroundLiesWhereTheWindowShowsIt)
+{
+    const QImage saved = savedLoginBackground(DensityClass::Dpi240);
+    UiHarness<> ui(DeviceProfile {DensityClass::Dpi240, saved.size() + QSize(30, 20)});
+    auto* background = new platform::ui::Image(Assets::densities(u"FondoLogin"), ui.app);
+    const QPoint offset(17, 11);
+    background->setGeometry(QRect(offset, saved.size()));
+    background->show();
+    for (const QRect& part : repaintedParts(saved.size())) {
+        const QPoint inWindow = background->mapTo(background->window(), part.topLeft());
+        const QImage repainted = background->window()->grab(QRect(inWindow, part.size())).toImage();
+        EXPECT_LE(largestChannelDifference(repainted, saved.copy(part)), 1) << part.y();
+    }
+}
+
 TEST(SkinsTest, TheDrawnLoginBackgroundCoversAScreenOfAnotherShape)
 {
     UiHarness<> ui(DeviceProfile {DensityClass::Dpi240, {800, 480}});
