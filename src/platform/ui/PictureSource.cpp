@@ -57,11 +57,17 @@ QRectF exposedArea(QPainter& painter, const QSize& size)
 
 } // namespace
 
-// Qt's reader would fill a four-byte image and the copy to three bytes would follow it: for the
-// sign-in background, 1.5 MiB at the start-up's peak and a pass over every pixel. The deflate checksum
-// is not computed again (only the program's own pictures come here); the chunk checks and libpng's
-// bounds stay.
-bool readOpaqueRgbPng(const QByteArray& data, QImage* out)
+namespace {
+
+// The two kinds of PNG read here; every other is left to Qt's reader.
+enum class PlainPng : std::uint8_t { Rgb, Rgba };
+
+// Reads an 8-bit, not interlaced PNG of the kind asked for straight into the image the drawing takes:
+// three bytes a pixel for an opaque one, premultiplied ARGB for one with alpha (what QPixmap makes of
+// Qt's reader's ARGB32, computed the same way, row by row as it is inflated). The deflate checksum is
+// not computed again (only the program's own pictures come here); the chunk checks and libpng's bounds
+// stay.
+bool readPlainPng(const QByteArray& data, PlainPng kind, QImage* out)
 {
     *out = QImage();
     struct Source
@@ -97,18 +103,36 @@ bool readOpaqueRgbPng(const QByteArray& data, QImage* out)
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    const bool plainRgb = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8
-        && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && !png_get_valid(png, info, PNG_INFO_tRNS)
-        && width > 0 && height > 0;
-    if (plainRgb)
-        *out = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
-    if (!plainRgb || out->isNull()) {
+    const bool alpha = kind == PlainPng::Rgba;
+    const bool plain = png_get_color_type(png, info) == (alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB)
+        && png_get_bit_depth(png, info) == 8 && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE
+        && !png_get_valid(png, info, PNG_INFO_tRNS) && width > 0 && height > 0;
+    if (plain) {
+        *out = QImage(static_cast<int>(width), static_cast<int>(height),
+            alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB888);
+    }
+    if (!plain || out->isNull()) {
         png_destroy_read_struct(&png, &info, nullptr);
         *out = QImage();
         return false;
     }
-    for (png_uint_32 y = 0; y < height; ++y)
-        png_read_row(png, out->scanLine(static_cast<int>(y)), nullptr);
+    if (alpha) {
+        // ARGB32 holds a pixel as one native-endian word.
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            png_set_bgr(png);
+        else
+            png_set_swap_alpha(png);
+        png_read_update_info(png, info);
+    }
+    for (png_uint_32 y = 0; y < height; ++y) {
+        uchar* row = out->scanLine(static_cast<int>(y));
+        png_read_row(png, row, nullptr);
+        if (alpha) {
+            auto* pixels = reinterpret_cast<QRgb*>(row);
+            for (png_uint_32 x = 0; x < width; ++x)
+                pixels[x] = qPremultiply(pixels[x]);
+        }
+    }
     png_read_end(png, nullptr);
     png_uint_32 xPerMetre = 0;
     png_uint_32 yPerMetre = 0;
@@ -121,6 +145,22 @@ bool readOpaqueRgbPng(const QByteArray& data, QImage* out)
     return true;
 }
 
+} // namespace
+
+// Qt's reader would fill a four-byte image and the copy to three bytes would follow it: for the
+// sign-in background, 1.5 MiB at the start-up's peak and a pass over every pixel.
+bool readOpaqueRgbPng(const QByteArray& data, QImage* out)
+{
+    return readPlainPng(data, PlainPng::Rgb, out);
+}
+
+// Qt's reader goes through its image-handler machinery and fills an ARGB32 image that QPixmap then
+// converts into a second one: for the sign-in screen's logos, most of their first drawing.
+bool readRgbaPng(const QByteArray& data, QImage* out)
+{
+    return readPlainPng(data, PlainPng::Rgba, out);
+}
+
 namespace {
 
 QImage readBuiltInPicture(const QString& path)
@@ -128,8 +168,11 @@ QImage readBuiltInPicture(const QString& path)
     if (path.startsWith(u':') && path.endsWith(u".png", Qt::CaseInsensitive)) {
         QFile file(path);
         QImage image;
-        if (file.open(QIODevice::ReadOnly) && readOpaqueRgbPng(file.readAll(), &image))
-            return image;
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray data = file.readAll();
+            if (readOpaqueRgbPng(data, &image) || readRgbaPng(data, &image))
+                return image;
+        }
     }
     QImageReader reader(path);
     readBuiltInPng(reader, path);

@@ -70,6 +70,9 @@ private:
 // Reads an opaque 8-bit RGB PNG, not interlaced, straight into a Format_RGB888 image. False, and *out
 // null, for any other PNG (alpha, transparency, palette, grey, 16 bits, interlaced) or broken data.
 [[nodiscard]] bool readOpaqueRgbPng(const QByteArray& data, QImage* out);
+// Reads an 8-bit RGBA PNG, not interlaced, into a Format_ARGB32_Premultiplied image with the pixels
+// QPixmap::fromImage makes of Qt's reader's. False, and *out null, for any other PNG or broken data.
+[[nodiscard]] bool readRgbaPng(const QByteArray& data, QImage* out);
 
 // Draws a picture centred in an area at its own size, shrunk (proportions kept, smoothed) when it
 // does not fit; never enlarged, so a picture made for the device's density stays sharp.

@@ -2,6 +2,8 @@
 #include <memory>
 #include <vector>
 
+#include <QDirIterator>
+#include <QFile>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSignalSpy>
@@ -11,6 +13,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PictureSource.h"
 #include "skins/Assets.h"
 #include "skins/LoginBackground.h"
 #include "skins/SkinButton.h"
@@ -23,6 +26,7 @@
 #include "skins/SkinButtonTomar.h"
 #include "support/UiHarness.h"
 
+using namespace Qt::StringLiterals;
 using platform::ui::Button;
 using platform::ui::ButtonSkin;
 using platform::ui::DensityClass;
@@ -119,6 +123,32 @@ TEST(SkinsTest, EveryPictureOfEveryDensityIsEmbeddedAndSizedForItsClass)
     for (const char* name :
         {"FondoLogin160", "FondoLogin240", "FondoLogin320", "LOGO_MIRELT_SMALL", "Logo_Ovrana", "LogoMovil160"})
         EXPECT_FALSE(platform::ui::loadPicture(Assets::path(QString::fromLatin1(name))).isNull()) << name;
+}
+
+// The app reads its own PNGs with libpng; what it draws must be what Qt's reader would have given.
+TEST(SkinsTest, EveryEmbeddedPngReadsAsQtsReaderReadsIt)
+{
+    int pictures = 0;
+    for (QDirIterator it(u":/assets"_s, {u"*.png"_s}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray data = file.readAll();
+        QImage qts = QImage::fromData(data, "png");
+        ASSERT_FALSE(qts.isNull()) << path.toStdString();
+        QImage ours;
+        const bool read = qts.hasAlphaChannel() ? platform::ui::readRgbaPng(data, &ours)
+                                                : platform::ui::readOpaqueRgbPng(data, &ours);
+        EXPECT_TRUE(read) << path.toStdString() << " goes to Qt's reader";
+        const QPixmap qtsPixmap = QPixmap::fromImage(qts);
+        const QPixmap ourPixmap = platform::ui::loadPicture(path);
+        EXPECT_EQ(ourPixmap.hasAlphaChannel(), qtsPixmap.hasAlphaChannel()) << path.toStdString();
+        EXPECT_EQ(ourPixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            qtsPixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << path.toStdString();
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 // The largest difference of any channel of any pixel; -1 when the sizes differ.

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QImageReader>
+#include <QPixmap>
 
 #include "platform/ui/PictureSource.h"
 
 using platform::ui::readOpaqueRgbPng;
+using platform::ui::readRgbaPng;
 
 namespace {
 
@@ -43,6 +47,63 @@ TEST(OpaqueRgbPng, ReadsThePixelsQtsReaderReads)
     EXPECT_EQ(ours, qts);
     EXPECT_EQ(ours.dotsPerMeterX(), 9449);
     EXPECT_EQ(ours.dotsPerMeterY(), 4724);
+}
+
+// Alpha from 0 to 255 against every colour value, with the edges (clear, opaque) in every row.
+QImage alphaRamp()
+{
+    QImage image(258, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int a = std::clamp(x - 1, 0, 255);
+            image.setPixel(x, y, qRgba((x * 5 + y * 4) % 256, (y * 13 + x) % 256, (255 - x + y * 7) % 256, a));
+        }
+    }
+    image.setDotsPerMeterX(5906);
+    image.setDotsPerMeterY(5906);
+    return image;
+}
+
+TEST(RgbaPng, ReadsThePixelsQPixmapMakesOfQtsReader)
+{
+    for (const QImage& picture : {alphaRamp(), pattern(QImage::Format_ARGB32), pattern(QImage::Format_ARGB32, 1, 1)}) {
+        const QByteArray png = pngOf(picture);
+        QImage ours;
+        ASSERT_TRUE(readRgbaPng(png, &ours));
+        QImage qts = QImage::fromData(png, "png");
+        ASSERT_EQ(qts.format(), QImage::Format_ARGB32);
+        // An opaque picture becomes an RGB32 pixmap; its pixels are the same.
+        const QImage shown = QPixmap::fromImage(qts).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(ours.format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(ours, shown) << picture.width() << "x" << picture.height();
+        EXPECT_EQ(ours.dotsPerMeterX(), qts.dotsPerMeterX());
+        EXPECT_EQ(ours.dotsPerMeterY(), qts.dotsPerMeterY());
+    }
+}
+
+TEST(RgbaPng, LeavesEveryOtherPngToQt)
+{
+    const struct
+    {
+        const char* what;
+        QImage image;
+    } cases[] = {
+        {"opaque", pattern(QImage::Format_RGB32)},
+        {"palette", pattern(QImage::Format_ARGB32).convertToFormat(QImage::Format_Indexed8)},
+        {"grey", pattern(QImage::Format_Grayscale8)},
+        {"16 bits", pattern(QImage::Format_RGBA64)},
+    };
+    for (const auto& c : cases) {
+        QImage out = pattern(QImage::Format_ARGB32);
+        EXPECT_FALSE(readRgbaPng(pngOf(c.image), &out)) << c.what;
+        EXPECT_TRUE(out.isNull()) << c.what;
+    }
+    const QByteArray png = pngOf(alphaRamp());
+    for (const QByteArray& data : {QByteArray(), png.left(60), png.left(png.size() / 2), png.left(png.size() - 12)}) {
+        QImage out;
+        EXPECT_FALSE(readRgbaPng(data, &out)) << data.size() << " bytes";
+        EXPECT_TRUE(out.isNull()) << data.size() << " bytes";
+    }
 }
 
 TEST(OpaqueRgbPng, LeavesEveryOtherPngToQt)
