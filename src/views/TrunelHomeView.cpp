@@ -21,6 +21,7 @@
 #include "platform/ui/BusyIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PictureSource.h"
 #include "platform/ui/SkinnableContainer.h"
 #include "platform/ui/Stage.h"
 #include "services/FaultMessages.h"
@@ -169,6 +170,11 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
     biLogin->hide();
 
     alerta = new CustomPopComponent(this);
+
+    // The pictures the form brings are read while the first frame paints.
+    const platform::ui::DensityClass density = units().device();
+    platform::ui::readAhead({Assets::path(u"LogoMovilClaro160"), Assets::path(u"Logo_Ovrana"),
+        Assets::densities(u"Ingresar", u"_on").path(density)});
 
     layOut();
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 #include "platform/ui/MultiDensitySource.h"
 
@@ -64,6 +65,10 @@ private:
 
 // Decodes (once) and returns the picture at a path; a null pixmap when it cannot be read.
 [[nodiscard]] QPixmap loadPicture(const QString& path);
+// Starts reading the built-in PNGs at these paths on a worker thread, for pictures a screen shows a
+// moment later (after its first frame): their first drawing takes what was read instead of reading
+// them then. Paths already decoded or being read, and any other file, are passed over.
+void readAhead(const QStringList& paths);
 // The size of the picture at a path without decoding it; empty when it cannot be read.
 [[nodiscard]] QSize pictureSize(const QString& path);
 

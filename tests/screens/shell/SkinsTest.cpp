@@ -125,30 +125,54 @@ TEST(SkinsTest, EveryPictureOfEveryDensityIsEmbeddedAndSizedForItsClass)
         EXPECT_FALSE(platform::ui::loadPicture(Assets::path(QString::fromLatin1(name))).isNull()) << name;
 }
 
-// The app reads its own PNGs with libpng; what it draws must be what Qt's reader would have given.
+QStringList embeddedPngs()
+{
+    QStringList paths;
+    for (QDirIterator it(u":/assets"_s, {u"*.png"_s}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        paths << it.next();
+    return paths;
+}
+
+// The app reads its own PNGs with libpng, on the GUI thread or ahead on a worker; what it draws must be
+// what Qt's reader would have given.
 TEST(SkinsTest, EveryEmbeddedPngReadsAsQtsReaderReadsIt)
 {
-    int pictures = 0;
-    for (QDirIterator it(u":/assets"_s, {u"*.png"_s}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString path = it.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QByteArray data = file.readAll();
-        QImage qts = QImage::fromData(data, "png");
-        ASSERT_FALSE(qts.isNull()) << path.toStdString();
-        QImage ours;
-        const bool read = qts.hasAlphaChannel() ? platform::ui::readRgbaPng(data, &ours)
-                                                : platform::ui::readOpaqueRgbPng(data, &ours);
-        EXPECT_TRUE(read) << path.toStdString() << " goes to Qt's reader";
-        const QPixmap qtsPixmap = QPixmap::fromImage(qts);
-        const QPixmap ourPixmap = platform::ui::loadPicture(path);
-        EXPECT_EQ(ourPixmap.hasAlphaChannel(), qtsPixmap.hasAlphaChannel()) << path.toStdString();
-        EXPECT_EQ(ourPixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-            qtsPixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied))
-            << path.toStdString();
-        ++pictures;
+    const QStringList paths = embeddedPngs();
+    ASSERT_FALSE(paths.isEmpty());
+    for (const bool ahead : {false, true}) {
+        QPixmapCache::clear();
+        if (ahead)
+            platform::ui::readAhead(paths + paths); // asked twice, read once
+        for (const QString& path : paths) {
+            const std::string what = path.toStdString() + (ahead ? " read ahead" : "");
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << what;
+            const QByteArray data = file.readAll();
+            QImage qts = QImage::fromData(data, "png");
+            ASSERT_FALSE(qts.isNull()) << what;
+            QImage ours;
+            const bool read = qts.hasAlphaChannel() ? platform::ui::readRgbaPng(data, &ours)
+                                                    : platform::ui::readOpaqueRgbPng(data, &ours);
+            EXPECT_TRUE(read) << what << " goes to Qt's reader";
+            const QPixmap qtsPixmap = QPixmap::fromImage(qts);
+            const QPixmap ourPixmap = platform::ui::loadPicture(path);
+            EXPECT_EQ(ourPixmap.hasAlphaChannel(), qtsPixmap.hasAlphaChannel()) << what;
+            EXPECT_EQ(ourPixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                qtsPixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied))
+                << what;
+        }
     }
-    EXPECT_GT(pictures, 0);
+}
+
+// Reading ahead passes over what it cannot read on a worker; the picture is then read when drawn.
+TEST(SkinsTest, APictureNotReadAheadIsReadWhenDrawn)
+{
+    QPixmapCache::clear();
+    const QString logo = Assets::path(u"Logo_Ovrana");
+    const QSize size = platform::ui::loadPicture(logo).size(); // decoded: not read again
+    platform::ui::readAhead({u":/assets/NoSuchPicture.png"_s, u":/assets/assets.qrc"_s, logo, QString()});
+    EXPECT_TRUE(platform::ui::loadPicture(u":/assets/NoSuchPicture.png"_s).isNull());
+    EXPECT_EQ(platform::ui::loadPicture(logo).size(), size);
 }
 
 // The largest difference of any channel of any pixel; -1 when the sizes differ.
