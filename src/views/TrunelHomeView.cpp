@@ -114,6 +114,12 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
     setTitle(u"Ovrana"_s);
     setActionBarVisible(false);
 
+    // The screen's pictures are read on a worker while its widgets are made (the first line edit reads
+    // the font configuration) and its first frame paints.
+    const platform::ui::DensityClass density = units().device();
+    platform::ui::readAhead({Assets::path(u"LOGO_MIRELT_SMALL"), Assets::path(u"LogoMovilClaro160"),
+        Assets::path(u"Logo_Ovrana"), Assets::densities(u"Ingresar", u"_on").path(density)});
+
     QFont font = this->font();
     font.setPixelSize(std::max(1, units().toPixels(fontSize)));
     setFont(font);
@@ -170,11 +176,6 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
     biLogin->hide();
 
     alerta = new CustomPopComponent(this);
-
-    // The pictures the form brings are read while the first frame paints.
-    const platform::ui::DensityClass density = units().device();
-    platform::ui::readAhead({Assets::path(u"LogoMovilClaro160"), Assets::path(u"Logo_Ovrana"),
-        Assets::densities(u"Ingresar", u"_on").path(density)});
 
     layOut();
 
