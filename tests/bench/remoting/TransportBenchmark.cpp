@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -6,6 +7,10 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 #include "platform/net/TrustStore.h"
 #include "platform/remoting/AmfPacketCodec.h"
@@ -66,12 +71,13 @@ QByteArray chequeCallPacket()
     return AmfPacketCodec::encode(packet).value();
 }
 
-bool callOnce(HttpsChannel& channel)
+// The message is built beforehand, as curl's bytes are: its encoding, part of every call, is timed.
+bool callOnce(HttpsChannel& channel, const RemotingMessage& message)
 {
     bool done = false;
     bool ok = false;
     QEventLoop loop;
-    channel.call(chequeCall(), [&](Channel::Outcome outcome) {
+    channel.call(message, [&](Channel::Outcome outcome) {
         ok = std::holds_alternative<AcknowledgeMessage>(outcome);
         done = true;
         loop.quit();
@@ -79,6 +85,18 @@ bool callOnce(HttpsChannel& channel)
     if (!done)
         loop.exec();
     return ok;
+}
+
+// Closes the channel's kept connection and lets its end run out, as it has long before a call that
+// needs a new connection in the app (the idle limit closed it seconds ago); curl's figure leaves its
+// closing out too.
+void closeConnections(HttpsChannel& channel)
+{
+    channel.closeIdleConnections();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 std::unique_ptr<HttpsChannel> gatewayChannel(benchmark::State& state)
@@ -93,7 +111,7 @@ std::unique_ptr<HttpsChannel> gatewayChannel(benchmark::State& state)
         platform::net::TrustStore::instance().addCaCertificates(TestCertificates::ca());
     auto channel = std::make_unique<HttpsChannel>(QUrl(gateway.url()));
     // The ping and the first handshake happen outside the timing.
-    if (!callOnce(*channel)) {
+    if (!callOnce(*channel, chequeCall())) {
         state.SkipWithError("the call failed");
         return nullptr;
     }
@@ -105,8 +123,9 @@ void BM_ChannelCallReusedConnection(benchmark::State& state)
     auto channel = gatewayChannel(state);
     if (!channel)
         return;
+    const RemotingMessage message = chequeCall();
     for (auto _ : state) {
-        if (!callOnce(*channel)) {
+        if (!callOnce(*channel, message)) {
             state.SkipWithError("the call failed");
             return;
         }
@@ -120,11 +139,12 @@ void BM_ChannelCallNewConnection(benchmark::State& state)
     auto channel = gatewayChannel(state);
     if (!channel)
         return;
+    const RemotingMessage message = chequeCall();
     for (auto _ : state) {
         state.PauseTiming();
-        channel->closeIdleConnections();
+        closeConnections(*channel);
         state.ResumeTiming();
-        if (!callOnce(*channel)) {
+        if (!callOnce(*channel, message)) {
             state.SkipWithError("the call failed");
             return;
         }
@@ -139,13 +159,14 @@ void BM_ChannelCallNewConnectionWholeTrustSet(benchmark::State& state)
     auto channel = gatewayChannel(state);
     if (!channel)
         return;
+    const RemotingMessage message = chequeCall();
     const QString peer = u"%1:%2"_s.arg(channel->endpoint().host()).arg(channel->endpoint().port());
     for (auto _ : state) {
         state.PauseTiming();
-        channel->closeIdleConnections();
+        closeConnections(*channel);
         platform::net::TrustStore::instance().refused(peer);
         state.ResumeTiming();
-        if (!callOnce(*channel)) {
+        if (!callOnce(*channel, message)) {
             state.SkipWithError("the call failed");
             return;
         }
@@ -190,9 +211,21 @@ void BM_TrustStoreAfterPreload(benchmark::State& state)
 }
 BENCHMARK(BM_TrustStoreAfterPreload)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+#ifdef Q_OS_UNIX
+// CPU seconds of the children that ended and were waited for (curl's; the gateway runs on).
+double endedChildrenCpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+#endif
+
 // curl posts the packet `transfers` times in one run and prints each transfer's total time; the
-// first one (connection set-up, or a warm-up) is left out. Answers the times in seconds.
-std::vector<double> curlTimes(benchmark::State& state, int transfers, bool newConnections)
+// first one (connection set-up, or a warm-up) is left out. Answers the times in seconds, and
+// curl's CPU time per transfer in `cpuSeconds` where it can be told.
+std::vector<double> curlTimes(benchmark::State& state, int transfers, bool newConnections, double& cpuSeconds)
 {
     const GatewayProcess& gateway = gatewayProcess();
     if (!gateway.started()) {
@@ -225,11 +258,19 @@ std::vector<double> curlTimes(benchmark::State& state, int transfers, bool newCo
         args << gateway.url();
     }
     QProcess process;
+#ifdef Q_OS_UNIX
+    const double cpuBefore = endedChildrenCpuSeconds();
+#endif
     process.start(curl, args);
     if (!process.waitForFinished(120'000) || process.exitCode() != 0) {
         state.SkipWithError(QByteArray("curl failed: " + process.readAllStandardError()).constData());
         return {};
     }
+#ifdef Q_OS_UNIX
+    cpuSeconds = (endedChildrenCpuSeconds() - cpuBefore) / transfers;
+#else
+    cpuSeconds = 0;
+#endif
     std::vector<double> times;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         if (!line.trimmed().isEmpty())
@@ -245,9 +286,12 @@ std::vector<double> curlTimes(benchmark::State& state, int transfers, bool newCo
 
 void runCurl(benchmark::State& state, bool newConnections)
 {
-    const std::vector<double> times = curlTimes(state, 201, newConnections);
+    double cpuSeconds = 0;
+    const std::vector<double> times = curlTimes(state, 201, newConnections, cpuSeconds);
     if (times.empty())
         return;
+    // Beside the channel's CPU column: what the client's own work costs of the call.
+    state.counters["curl_cpu_ms"] = cpuSeconds * 1000;
     std::size_t next = 0;
     for (auto _ : state) {
         state.SetIterationTime(times[next]);
