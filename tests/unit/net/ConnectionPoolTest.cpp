@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/net/TrustStore.h"
 #include "platform/net/module/ConnectionPool.h"
 #include "platform/remoting/HttpClientConnection.h"
+#include "support/TestHttpsServer.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -16,6 +18,7 @@ using platform::net::PostRequest;
 using platform::net::TransportError;
 using platform::net::TransportFailure;
 using platform::net::TransportOutcome;
+using platform::net::TrustStore;
 using platform::remoting::HttpClientConnection;
 
 namespace {
@@ -169,7 +172,36 @@ TEST(ConnectionPoolTest, AFailedConnectionAnswersOnceAndIsLetGo)
     }
 }
 
-// A pool destroyed while its idle connection's end is still on its way takes the connection with it.
+// A peer that fails verification is refused before anything is sent, and that connection is let go
+// too; once its CA is trusted, the next request goes over a new, verified connection.
+TEST(ConnectionPoolTest, APeerThatFailsVerificationIsRefusedAndItsConnectionLetGo)
+{
+    TestHttpsServer server;
+    ASSERT_TRUE(server.listen());
+    server.setHandler([](const TestHttpsServer::Request&) { return TestHttpsServer::Response {200, "ok"}; });
+    TrustStore::instance().clearInstallationCaCertificates();
+    ConnectionPool pool(server.url(), "application/x-amf");
+
+    Post refused(pool, request());
+    ASSERT_EQ(refused.outcomes.size(), 1u);
+    const auto* error = std::get_if<TransportError>(&refused.outcomes[0]);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->failure, TransportFailure::Certificate);
+    EXPECT_FALSE(error->requestWritten);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openConnections(pool) == 0; }, kWaitMs));
+    EXPECT_TRUE(server.requests().empty());
+
+    TrustStore::instance().addCaCertificates(TestHttpsServer::caCertificates());
+    Post trusted(pool, request());
+    TrustStore::instance().clearInstallationCaCertificates();
+    ASSERT_EQ(trusted.outcomes.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<HttpReply>(trusted.outcomes[0]));
+    EXPECT_EQ(std::get<HttpReply>(trusted.outcomes[0]).body, "ok");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// A pool destroyed while its idle connection's end is still on its way takes the connection with it
+// (and nothing queued for it runs after; the sanitizer build sees any use after the end).
 TEST(ConnectionPoolTest, ADestroyedPoolTakesAClosingConnectionWithIt)
 {
     Server server;
