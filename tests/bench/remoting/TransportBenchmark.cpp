@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -310,5 +313,51 @@ void BM_CurlPostNewConnection(benchmark::State& state)
     runCurl(state, true);
 }
 BENCHMARK(BM_CurlPostNewConnection)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The two figures above are taken seconds apart, and this machine's load drifts between them. Here
+// each iteration is a round of curl's transfers and then as many of the channel's calls, each on a
+// new connection; the counters are the medians over all rounds, and the median of the rounds' gaps.
+void BM_NewConnectionAgainstCurlInRounds(benchmark::State& state)
+{
+    constexpr int kPerRound = 20;
+    auto channel = gatewayChannel(state);
+    if (!channel)
+        return;
+    const RemotingMessage message = chequeCall();
+    std::vector<double> channelAll;
+    std::vector<double> curlAll;
+    std::vector<double> gaps;
+    for (auto _ : state) {
+        double cpuSeconds = 0;
+        const std::vector<double> curl = curlTimes(state, kPerRound + 1, true, cpuSeconds);
+        if (curl.empty())
+            return;
+        std::vector<double> ours;
+        for (int i = 0; i < kPerRound; ++i) {
+            closeConnections(*channel);
+            QElapsedTimer timer;
+            timer.start();
+            if (!callOnce(*channel, message)) {
+                state.SkipWithError("the call failed");
+                return;
+            }
+            ours.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        }
+        gaps.push_back(median(ours) - median(curl));
+        channelAll.insert(channelAll.end(), ours.begin(), ours.end());
+        curlAll.insert(curlAll.end(), curl.begin(), curl.end());
+    }
+    state.counters["channel_ms"] = median(channelAll) * 1000;
+    state.counters["curl_ms"] = median(curlAll) * 1000;
+    state.counters["gap_ms"] = median(gaps) * 1000;
+}
+BENCHMARK(BM_NewConnectionAgainstCurlInRounds)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
