@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,9 @@ extern char** environ;
 // (the anchor) and the app, both started from the tree under the offscreen platform with the frame
 // probe preloaded, one after the other in every iteration. Figures are medians over the iterations.
 // OVRANA_BENCH_APP names another build of the app to start instead (an older one, for a before/after).
+// OVRANA_BENCH_BASELINE names a second build that starts in the same iterations as the first, in an
+// order that changes from one iteration to the next: the machine's drift between two runs is larger than
+// most changes to the start-up, so a before/after is read from the differences measured side by side.
 
 namespace {
 
@@ -79,6 +83,12 @@ const char* appExecutable()
 {
     const char* other = std::getenv("OVRANA_BENCH_APP");
     return other && *other ? other : TRUNEL_APP_EXECUTABLE;
+}
+
+const char* baselineExecutable()
+{
+    const char* baseline = std::getenv("OVRANA_BENCH_BASELINE");
+    return baseline && *baseline ? baseline : nullptr;
 }
 
 // Starts the program, reads the probe's milestones and reaps the process.
@@ -180,6 +190,8 @@ double median(std::vector<double> values)
 struct Samples
 {
     std::vector<double> helloFirst, helloRss, appFirst, appForm, appFirstRss, appRss;
+    // The baseline's figures and the app's less the baseline's, iteration by iteration.
+    std::vector<double> baseFirst, baseForm, baseRss, firstLessBase, formLessBase, rssLessBase;
     int helloObjects = 0;
     int appObjects = 0;
 
@@ -199,6 +211,15 @@ struct Samples
         state.counters["app_libs"] = appObjects;
         state.counters["frame_rss_x"] = hr > 0 ? median(appFirstRss) / hr : 0;
         state.counters["rss_x"] = hr > 0 ? median(appRss) / hr : 0;
+        if (baseForm.empty())
+            return;
+        state.counters["base_frame_ms"] = median(baseFirst);
+        state.counters["base_form_ms"] = median(baseForm);
+        state.counters["base_form_x"] = hf > 0 ? median(baseForm) / hf : 0;
+        state.counters["base_MiB"] = median(baseRss);
+        state.counters["frame_vs_base_ms"] = median(firstLessBase);
+        state.counters["form_vs_base_ms"] = median(formLessBase);
+        state.counters["rss_vs_base_MiB"] = median(rssLessBase);
     }
 };
 
@@ -207,22 +228,26 @@ struct Samples
 void BM_ColdStartToSignInForm(benchmark::State& state)
 {
     Samples samples;
-    bool helloFirst = true;
+    const char* baseline = baselineExecutable();
+    int iteration = 0;
     for (auto _ : state) {
-        // Alternating which program starts first keeps a drift of the machine's load out of the ratios.
+        // Changing which program starts first keeps a drift of the machine's load out of the ratios
+        // (and out of the differences to the baseline: each program comes first, second and last).
         Start hello;
         Start app;
-        if (helloFirst) {
-            hello = launch(TRUNEL_HELLO_EXECUTABLE, "");
-            app = launch(appExecutable(), signInControls);
-        } else {
-            app = launch(appExecutable(), signInControls);
-            hello = launch(TRUNEL_HELLO_EXECUTABLE, "");
-        }
-        helloFirst = !helloFirst;
-        for (const Start* s : {&hello, &app}) {
-            if (!s->error.empty()) {
-                state.SkipWithError(s->error.c_str());
+        Start base;
+        std::vector<std::pair<Start*, const char*>> order {{&hello, nullptr}, {&app, appExecutable()}};
+        if (baseline)
+            order.emplace_back(&base, baseline);
+        std::rotate(order.begin(), order.begin() + iteration % static_cast<int>(order.size()), order.end());
+        if (iteration / static_cast<int>(order.size()) % 2 == 1)
+            std::reverse(order.begin(), order.end());
+        ++iteration;
+        for (auto& [start, program] : order)
+            *start = program ? launch(program, signInControls) : launch(TRUNEL_HELLO_EXECUTABLE, "");
+        for (const auto& entry : order) {
+            if (!entry.first->error.empty()) {
+                state.SkipWithError(entry.first->error.c_str());
                 return;
             }
         }
@@ -235,6 +260,14 @@ void BM_ColdStartToSignInForm(benchmark::State& state)
         samples.appRss.push_back(app.peakRssMiB);
         samples.helloObjects = hello.objects;
         samples.appObjects = app.objects;
+        if (baseline) {
+            samples.baseFirst.push_back(base.firstMs);
+            samples.baseForm.push_back(base.formMs);
+            samples.baseRss.push_back(base.peakRssMiB);
+            samples.firstLessBase.push_back(app.firstMs - base.firstMs);
+            samples.formLessBase.push_back(app.formMs - base.formMs);
+            samples.rssLessBase.push_back(app.peakRssMiB - base.peakRssMiB);
+        }
     }
     samples.publish(state);
 }
