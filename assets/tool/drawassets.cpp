@@ -16,8 +16,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <QTextStream>
+
+#include "skins/LoginBackground.h"
 
 namespace {
 
@@ -444,35 +445,11 @@ void drawLogos()
 
 void drawBackgrounds()
 {
-    const QSize sizes[] = {{320, 480}, {480, 800}, {720, 1280}};
+    const QSize sizes[] = {loginBackgroundSize160, loginBackgroundSize240, loginBackgroundSize320};
     for (int i = 0; i < 3; ++i) {
-        const QSize size = sizes[i];
-        QImage image(size, QImage::Format_RGB32);
+        QImage image(sizes[i], QImage::Format_RGB32);
         QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient sky(0, 0, 0, size.height());
-        sky.setColorAt(0, navy.darker(125));
-        sky.setColorAt(0.55, navy);
-        sky.setColorAt(1, ocean);
-        p.fillRect(image.rect(), sky);
-        const double w = size.width();
-        const double h = size.height();
-        // Two wide soft arcs for depth.
-        p.setPen(Qt::NoPen);
-        QRadialGradient glow(QPointF(w * 0.95, h * 0.08), w * 0.9);
-        glow.setColorAt(0, QColor(0x1B, 0x99, 0x8B, 80));
-        glow.setColorAt(1, QColor(0x1B, 0x99, 0x8B, 0));
-        p.setBrush(glow);
-        p.drawRect(image.rect());
-        QRadialGradient low(QPointF(w * 0.05, h * 1.02), w * 1.1);
-        low.setColorAt(0, QColor(0xF2, 0xA5, 0x41, 46));
-        low.setColorAt(1, QColor(0xF2, 0xA5, 0x41, 0));
-        p.setBrush(low);
-        p.drawRect(image.rect());
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(255, 255, 255, 18), w * 0.012));
-        p.drawEllipse(QPointF(w * 1.05, h * 0.9), w * 0.75, w * 0.75);
-        p.drawEllipse(QPointF(w * 1.05, h * 0.9), w * 0.55, w * 0.55);
+        paintLoginBackground(p, sizes[i], QRectF(image.rect()));
         p.end();
         save(image, QStringLiteral("FondoLogin") + QString::number(densities[i]));
     }

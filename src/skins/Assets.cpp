@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "skins/LoginBackground.h"
+
 // The resources live in a static library; registering them by hand keeps the linker from dropping them.
 static void registerAssets()
 {
@@ -18,9 +20,13 @@ QString Assets::path(QStringView name)
     return u":/assets/" + name.toString() + u".png";
 }
 
-platform::ui::MultiDensitySource Assets::densities(QStringView stem, QStringView suffix)
+platform::ui::PictureSource Assets::densities(QStringView stem, QStringView suffix)
 {
+    if (stem == u"FondoLogin" && suffix.isEmpty())
+        return platform::ui::PaintedPicture {QStringLiteral("FondoLogin"),
+            {loginBackgroundSize160, loginBackgroundSize240, loginBackgroundSize320}, paintLoginBackground};
     const QString s = stem.toString();
     const QString x = suffix.toString();
-    return {path(QString(s + u"160" + x)), path(QString(s + u"240" + x)), path(QString(s + u"320" + x))};
+    return platform::ui::MultiDensitySource {
+        path(QString(s + u"160" + x)), path(QString(s + u"240" + x)), path(QString(s + u"320" + x))};
 }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "platform/ui/MultiDensitySource.h"
+#include "platform/ui/PictureSource.h"
 
 // The app's embedded pictures (assets/), by name without the .png ending.
 class Assets final
@@ -13,6 +13,8 @@ public:
 
     // ":/assets/<name>.png"
     [[nodiscard]] static QString path(QStringView name);
-    // The three pictures <stem>160<suffix>, <stem>240<suffix> and <stem>320<suffix>.
-    [[nodiscard]] static platform::ui::MultiDensitySource densities(QStringView stem, QStringView suffix = {});
+    // The three pictures <stem>160<suffix>, <stem>240<suffix> and <stem>320<suffix>. "FondoLogin" is
+    // drawn as it shows rather than decoded: held decoded, it was the largest block of the sign-in
+    // form's memory.
+    [[nodiscard]] static platform::ui::PictureSource densities(QStringView stem, QStringView suffix = {});
 };

@@ -44,19 +44,10 @@ QSize Image::sizeHint() const
 
 void Image::paintEvent(QPaintEvent* /*event*/)
 {
-    const QPixmap pixmap = picture();
-    if (pixmap.isNull())
+    if (m_source.isNull())
         return;
     QPainter painter(this);
-    if (m_fillMode == FillMode::Fit) {
-        drawPicture(painter, rect(), pixmap);
-        return;
-    }
-    const QSize covered = pixmap.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const QRect target(
-        (width() - covered.width()) / 2, (height() - covered.height()) / 2, covered.width(), covered.height());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(target, pixmap);
+    m_source.draw(painter, rect(), LayoutUnits::of(this).device(), m_fillMode);
 }
 
 } // namespace platform::ui

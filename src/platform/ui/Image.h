@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include <QWidget>
 
 #include "platform/ui/TapArea.h"
@@ -10,15 +8,14 @@
 
 namespace platform::ui {
 
-// A picture on a screen, from one file or one per density class. A tap on it raises clicked.
+// A picture on a screen, from one file, one per density class, or drawn as it shows. A tap on it raises clicked.
 class Image final : public TapArea
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Image)
 
 public:
-    // Fit: the whole picture, centred, never enlarged. Cover: fills the area, cropping what overflows.
-    enum class FillMode : std::uint8_t { Fit, Cover };
+    using FillMode = PictureFill;
 
     explicit Image(QWidget* parent = nullptr);
     Image(PictureSource source, QWidget* parent);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include "platform/ui/DensityClass.h"
@@ -24,6 +25,27 @@ struct MultiDensitySource
             break;
         }
         return source320;
+    }
+};
+
+// A size per density class, for a picture that is not read from a file.
+struct MultiDensitySize
+{
+    QSize size160;
+    QSize size240;
+    QSize size320;
+
+    [[nodiscard]] QSize sizeFor(DensityClass density) const
+    {
+        switch (density) {
+        case DensityClass::Dpi160:
+            return size160;
+        case DensityClass::Dpi240:
+            return size240;
+        case DensityClass::Dpi320:
+            break;
+        }
+        return size320;
     }
 };
 

@@ -7,8 +7,10 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSet>
 
 namespace platform::ui {
 
@@ -23,6 +25,34 @@ void readBuiltInPng(QImageReader& reader, const QString& path)
         reader.setFormat("png");
         reader.setAutoDetectImageFormat(false);
     }
+}
+
+QRect placed(const QSize& picture, const QRect& area, PictureFill fill)
+{
+    QSize shown = picture;
+    if (fill == PictureFill::Cover)
+        shown = picture.scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+    else if (picture.width() > area.width() || picture.height() > area.height())
+        shown = picture.scaled(area.size(), Qt::KeepAspectRatio);
+    return {area.x() + (area.width() - shown.width()) / 2, area.y() + (area.height() - shown.height()) / 2,
+        shown.width(), shown.height()};
+}
+
+// What a painter can still change, in its current coordinates, within (0, 0, size): its clip and, in a
+// paint event, the region being repainted (which the engine holds as its system clip).
+QRectF exposedArea(QPainter& painter, const QSize& size)
+{
+    QRectF exposed(QPointF(0, 0), size);
+    const QTransform toDevice = painter.deviceTransform();
+    bool invertible = false;
+    const QTransform fromDevice = toDevice.inverted(&invertible);
+    if (!invertible)
+        return exposed;
+    if (painter.hasClipping())
+        exposed &= painter.clipBoundingRect();
+    if (const QPaintEngine* engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty())
+        exposed &= fromDevice.mapRect(QRectF(engine->systemClip().boundingRect()));
+    return exposed;
 }
 
 } // namespace
@@ -108,25 +138,130 @@ QImage readBuiltInPicture(const QString& path)
 
 } // namespace
 
+bool PictureSource::isNull() const
+{
+    if (const auto* painted = std::get_if<PaintedPicture>(&m_source))
+        return !painted->paint;
+    return path(DensityClass::Dpi320).isEmpty();
+}
+
 const QString& PictureSource::path(DensityClass density) const
 {
     if (const auto* single = std::get_if<QString>(&m_source))
         return *single;
-    return std::get<MultiDensitySource>(m_source).sourceFor(density);
+    if (const auto* sources = std::get_if<MultiDensitySource>(&m_source))
+        return sources->sourceFor(density);
+    static const QString none;
+    return none;
 }
+
+namespace {
+
+QString keptKey(const PaintedPicture& painted, const QSize& size)
+{
+    return u"painted:" + painted.name + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height());
+}
+
+// A painted picture drawn whole for the first time: true once per picture and size in a process.
+bool firstWholeDraw(const QString& key)
+{
+    static QSet<QString> drawn; // the GUI thread's alone, as the pixmap cache is
+    if (drawn.contains(key))
+        return false;
+    drawn.insert(key);
+    return true;
+}
+
+// The picture drawn into a pixmap kept in the pixmap cache, three bytes a pixel as a decoded opaque
+// picture is.
+QPixmap keptCopy(const PaintedPicture& painted, const QSize& size)
+{
+    const QString key = keptKey(painted, size);
+    QPixmap kept;
+    if (QPixmapCache::find(key, &kept))
+        return kept;
+    QImage image(size, QImage::Format_RGB888);
+    if (image.isNull())
+        return kept;
+    {
+        QPainter painter(&image);
+        painted.paint(painter, size, QRectF(QPointF(0, 0), size));
+    }
+    kept = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+    QPixmapCache::insert(key, kept);
+    return kept;
+}
+
+} // namespace
 
 QPixmap PictureSource::pixmap(DensityClass density) const
 {
-    return loadPicture(path(density));
+    const auto* painted = std::get_if<PaintedPicture>(&m_source);
+    if (!painted)
+        return loadPicture(path(density));
+    const QSize size = painted->sizes.sizeFor(density);
+    if (!painted->paint || size.isEmpty())
+        return {};
+    return keptCopy(*painted, size);
 }
 
 QSize PictureSource::size(DensityClass density) const
 {
+    if (const auto* painted = std::get_if<PaintedPicture>(&m_source))
+        return painted->paint ? painted->sizes.sizeFor(density) : QSize();
     return pictureSize(path(density));
+}
+
+void PictureSource::draw(QPainter& painter, const QRect& area, DensityClass density, PictureFill fill) const
+{
+    if (area.isEmpty())
+        return;
+    const auto* painted = std::get_if<PaintedPicture>(&m_source);
+    if (!painted) {
+        const QPixmap picture = pixmap(density);
+        if (picture.isNull())
+            return;
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(placed(picture.size(), area, fill), picture);
+        painter.restore();
+        return;
+    }
+    const QSize size = painted->sizes.sizeFor(density);
+    if (!painted->paint || size.isEmpty())
+        return;
+    // Drawn as it shows, the picture holds no memory but costs more than a copy each time it is drawn
+    // whole. It is drawn so at its own size until it is to be drawn whole a second time (a screen
+    // shown again, a transition), and from then on, as when it is scaled, from a kept copy.
+    const QRect target = placed(size, area, fill);
+    const QString key = keptKey(*painted, size);
+    QPixmap kept;
+    if (!QPixmapCache::find(key, &kept) && target.size() == size) {
+        painter.save();
+        painter.setClipRect(target, Qt::IntersectClip);
+        painter.translate(target.topLeft());
+        const QRectF exposed = exposedArea(painter, size);
+        const bool wholeAgain = exposed.contains(QRectF(QPointF(0, 0), size)) && !firstWholeDraw(key);
+        if (!wholeAgain)
+            painted->paint(painter, size, exposed);
+        painter.restore();
+        if (!wholeAgain)
+            return;
+    }
+    if (kept.isNull())
+        kept = keptCopy(*painted, size);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(target, kept);
+    painter.restore();
 }
 
 bool operator==(const PictureSource& a, const PictureSource& b)
 {
+    const auto* pa = std::get_if<PaintedPicture>(&a.m_source);
+    const auto* pb = std::get_if<PaintedPicture>(&b.m_source);
+    if (pa || pb)
+        return pa && pb && pa->name == pb->name && pa->paint == pb->paint;
     for (DensityClass d : {DensityClass::Dpi160, DensityClass::Dpi240, DensityClass::Dpi320}) {
         if (a.path(d) != b.path(d))
             return false;
@@ -175,15 +310,10 @@ void drawPicture(QPainter& painter, const QRect& area, const QPixmap& picture, d
 {
     if (picture.isNull() || area.isEmpty())
         return;
-    QSize size = picture.size();
-    if (size.width() > area.width() || size.height() > area.height())
-        size = size.scaled(area.size(), Qt::KeepAspectRatio);
-    const QRect target(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
-        size.width(), size.height());
     painter.save();
     painter.setOpacity(opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(target, picture);
+    painter.drawPixmap(placed(picture.size(), area, PictureFill::Fit), picture);
     painter.restore();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <variant>
 
 #include <QByteArray>
@@ -13,8 +14,24 @@ class QPainter;
 
 namespace platform::ui {
 
-// Where a picture comes from: one file for every device, or one per density class. Pictures are
-// decoded the first time they are drawn and kept in the pixmap cache.
+// How a picture takes an area. Fit: the whole picture, centred, shrunk (proportions kept) when it does
+// not fit, never enlarged. Cover: fills the area, proportions kept, cropping what overflows.
+enum class PictureFill : std::uint8_t { Fit, Cover };
+
+// An opaque picture drawn by code rather than read from a file: for smooth artwork as large as the
+// screen, whose decoded copy (1.1 MiB for a 480×800 background) would be the largest block of the
+// start-up's memory. It is drawn as it shows until it is drawn whole again; then a copy is kept.
+struct PaintedPicture
+{
+    QString name; // tells one painted picture from another
+    MultiDensitySize sizes; // the picture's own size on each density class
+    // Draws the picture into (0, 0, size). Only exposed can change: what lies wholly outside it may be
+    // left out.
+    void (*paint)(QPainter& painter, const QSize& size, const QRectF& exposed) = nullptr;
+};
+
+// Where a picture comes from: one file for every device, one per density class, or drawn when it
+// shows. Files are decoded the first time they are drawn and kept in the pixmap cache.
 class PictureSource final
 {
 public:
@@ -25,17 +42,24 @@ public:
     PictureSource(MultiDensitySource sources)
         : m_source(std::move(sources))
     { }
+    PictureSource(PaintedPicture painted)
+        : m_source(std::move(painted))
+    { }
 
-    [[nodiscard]] bool isNull() const { return path(DensityClass::Dpi320).isEmpty(); }
+    [[nodiscard]] bool isNull() const;
+    // The file the density shows; empty for a painted picture.
     [[nodiscard]] const QString& path(DensityClass density) const;
+    // A painted picture is drawn into a pixmap kept in the pixmap cache.
     [[nodiscard]] QPixmap pixmap(DensityClass density) const;
     // The picture's size, read from its header when it is not decoded yet.
     [[nodiscard]] QSize size(DensityClass density) const;
+    // Draws the picture into an area, smoothed when it is scaled.
+    void draw(QPainter& painter, const QRect& area, DensityClass density, PictureFill fill) const;
 
     friend bool operator==(const PictureSource& a, const PictureSource& b);
 
 private:
-    std::variant<QString, MultiDensitySource> m_source;
+    std::variant<QString, MultiDensitySource, PaintedPicture> m_source;
 };
 
 // Decodes (once) and returns the picture at a path; a null pixmap when it cannot be read.

@@ -1,6 +1,8 @@
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include <QPainter>
 #include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTest>
@@ -8,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "skins/Assets.h"
+#include "skins/LoginBackground.h"
 #include "skins/SkinButton.h"
 #include "skins/SkinButtonAceptarPeq.h"
 #include "skins/SkinButtonCortar.h"
@@ -115,6 +119,120 @@ TEST(SkinsTest, EveryPictureOfEveryDensityIsEmbeddedAndSizedForItsClass)
     for (const char* name :
         {"FondoLogin160", "FondoLogin240", "FondoLogin320", "LOGO_MIRELT_SMALL", "Logo_Ovrana", "LogoMovil160"})
         EXPECT_FALSE(platform::ui::loadPicture(Assets::path(QString::fromLatin1(name))).isNull()) << name;
+}
+
+// The largest difference of any channel of any pixel; -1 when the sizes differ.
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            largest = std::max({largest, std::abs(qRed(p[col]) - qRed(q[col])),
+                std::abs(qGreen(p[col]) - qGreen(q[col])), std::abs(qBlue(p[col]) - qBlue(q[col]))});
+        }
+    }
+    return largest;
+}
+
+QImage savedLoginBackground(DensityClass d)
+{
+    return platform::ui::loadPicture(Assets::path(QString(u"FondoLogin" + QString::number(platform::ui::dpiOf(d)))))
+        .toImage();
+}
+
+// Parts a repaint may cover, as under a field being typed in: across a ring, under the sign-in form's
+// user name field (clear of the rings), and along the outer ring's top edge.
+std::vector<QRect> repaintedParts(const QSize& size)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const int ringTop = static_cast<int>(h * 0.9 - w * 0.75);
+    return {QRect(w / 3, h * 2 / 3, w / 2, 40), QRect(w * 75 / 480, h * 252 / 800, w * 330 / 480, h * 72 / 800),
+        QRect(w / 2, ringTop - 8, w / 2, 6)};
+}
+
+// The screens draw the background as they paint; what shows must be the artwork saved per density,
+// wherever a repaint leaves parts of it out.
+TEST(SkinsTest, TheDrawnLoginBackgroundIsThePictureOfItsDensity)
+{
+    for (DensityClass d : allDensities) {
+        const QImage saved = savedLoginBackground(d);
+        ASSERT_FALSE(saved.isNull());
+        QImage drawn(saved.size(), QImage::Format_RGB32);
+        {
+            QPainter painter(&drawn);
+            paintLoginBackground(painter, saved.size(), QRectF(drawn.rect()));
+        }
+        EXPECT_LE(largestChannelDifference(drawn, saved), 1) << dpiOf(d);
+        for (const QRect& part : repaintedParts(saved.size())) {
+            drawn.fill(Qt::black);
+            QPainter painter(&drawn);
+            painter.setClipRect(part);
+            paintLoginBackground(painter, saved.size(), QRectF(part));
+            painter.end();
+            EXPECT_LE(largestChannelDifference(drawn.copy(part), saved.copy(part)), 1) << dpiOf(d) << " " << part.y();
+        }
+    }
+}
+
+// On a screen, drawn as it shows and, once drawn whole again, from the copy it then keeps.
+TEST(SkinsTest, TheLoginBackgroundOnAScreenIsThePictureOfItsDensity)
+{
+    for (DensityClass d : allDensities) {
+        const QImage saved = savedLoginBackground(d);
+        UiHarness<> ui(DeviceProfile {d, saved.size()});
+        auto* background = new platform::ui::Image(Assets::densities(u"FondoLogin"), ui.app);
+        background->setFillMode(platform::ui::Image::FillMode::Cover);
+        EXPECT_EQ(background->sizeHint(), saved.size()) << dpiOf(d);
+        background->setGeometry(QRect(QPoint(0, 0), saved.size()));
+        background->show();
+        for (const char* round : {"first", "again"}) {
+            EXPECT_LE(largestChannelDifference(background->grab().toImage(), saved), 1) << dpiOf(d) << round;
+            for (const QRect& part : repaintedParts(saved.size())) {
+                const QImage repainted = background->grab(part).toImage();
+                EXPECT_LE(largestChannelDifference(repainted, saved.copy(part)), 1) << dpiOf(d) << round << part.y();
+            }
+        }
+        EXPECT_LE(largestChannelDifference(Assets::densities(u"FondoLogin").pixmap(d).toImage(), saved), 1) << dpiOf(d);
+    }
+}
+
+// Drawn inside a window at an offset, a repaint of a part still finds the rings where they are.
+TEST(SkinsTest, ARepaintedPartOfTheLoginBackgroundLiesWhereTheWindowShowsIt)
+{
+    const QImage saved = savedLoginBackground(DensityClass::Dpi240);
+    UiHarness<> ui(DeviceProfile {DensityClass::Dpi240, saved.size() + QSize(30, 20)});
+    auto* background = new platform::ui::Image(Assets::densities(u"FondoLogin"), ui.app);
+    const QPoint offset(17, 11);
+    background->setGeometry(QRect(offset, saved.size()));
+    background->show();
+    for (const QRect& part : repaintedParts(saved.size())) {
+        const QPoint inWindow = background->mapTo(background->window(), part.topLeft());
+        const QImage repainted = background->window()->grab(QRect(inWindow, part.size())).toImage();
+        EXPECT_LE(largestChannelDifference(repainted, saved.copy(part)), 1) << part.y();
+    }
+}
+
+TEST(SkinsTest, TheDrawnLoginBackgroundCoversAScreenOfAnotherShape)
+{
+    UiHarness<> ui(DeviceProfile {DensityClass::Dpi240, {800, 480}});
+    auto* background = new platform::ui::Image(Assets::densities(u"FondoLogin"), ui.app);
+    background->setFillMode(platform::ui::Image::FillMode::Cover);
+    background->setGeometry(0, 0, 800, 480);
+    background->show();
+    const QImage shown = background->grab().toImage();
+    // Enlarged to the width and cropped evenly top and bottom.
+    const QImage saved = platform::ui::loadPicture(Assets::path(u"FondoLogin240")).toImage();
+    const QImage expected
+        = saved.scaled(800, 1333, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).copy(0, 426, 800, 480);
+    // A crop off by a sixth of the height differs by 37 and more.
+    EXPECT_LE(largestChannelDifference(shown, expected), 2);
 }
 
 TEST(SkinsTest, TheSmallAcceptShowsItsOneSizeOnEveryDevice)

@@ -1,0 +1,66 @@
+#include "skins/LoginBackground.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QColor>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace {
+
+// Whether a ring of that radius and pen width around centre passes through area, with a pixel to
+// spare for the antialiased edge.
+bool ringCrosses(const QPointF& centre, double radius, double penWidth, const QRectF& area)
+{
+    const double dx = std::max({area.left() - centre.x(), 0.0, centre.x() - area.right()});
+    const double dy = std::max({area.top() - centre.y(), 0.0, centre.y() - area.bottom()});
+    const double nearest = std::hypot(dx, dy);
+    const double farthest
+        = std::hypot(std::max(std::abs(area.left() - centre.x()), std::abs(area.right() - centre.x())),
+            std::max(std::abs(area.top() - centre.y()), std::abs(area.bottom() - centre.y())));
+    const double reach = penWidth / 2 + 1;
+    return nearest <= radius + reach && farthest >= radius - reach;
+}
+
+} // namespace
+
+void paintLoginBackground(QPainter& painter, const QSize& size, const QRectF& exposed)
+{
+    const QColor navy(0x0B, 0x3C, 0x5D);
+    const QColor ocean(0x1D, 0x6A, 0x8A);
+    const QRect all(QPoint(0, 0), size);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, navy.darker(125));
+    sky.setColorAt(0.55, navy);
+    sky.setColorAt(1, ocean);
+    painter.fillRect(all, sky);
+    const double w = size.width();
+    const double h = size.height();
+    // Two wide soft arcs for depth.
+    painter.setPen(Qt::NoPen);
+    // Past its radius a glow is wholly transparent: only its circle's square is filled.
+    const auto fillGlow = [&](const QPointF& centre, double radius, const QColor& colour) {
+        QRadialGradient glow(centre, radius);
+        glow.setColorAt(0, colour);
+        QColor clear = colour;
+        clear.setAlpha(0);
+        glow.setColorAt(1, clear);
+        const QRectF square(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+        painter.fillRect(square.toAlignedRect() & all, glow);
+    };
+    fillGlow(QPointF(w * 0.95, h * 0.08), w * 0.9, QColor(0x1B, 0x99, 0x8B, 80));
+    fillGlow(QPointF(w * 0.05, h * 1.02), w * 1.1, QColor(0xF2, 0xA5, 0x41, 46));
+    // The rings cost more than the rest together, wherever the repaint is: each is left out where
+    // the repaint does not reach it.
+    painter.setBrush(Qt::NoBrush);
+    const double penWidth = w * 0.012;
+    painter.setPen(QPen(QColor(255, 255, 255, 18), penWidth));
+    const QPointF centre(w * 1.05, h * 0.9);
+    for (const double radius : {w * 0.75, w * 0.55}) {
+        if (ringCrosses(centre, radius, penWidth, exposed))
+            painter.drawEllipse(centre, radius, radius);
+    }
+}
