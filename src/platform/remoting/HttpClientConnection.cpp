@@ -239,6 +239,10 @@ void HttpClientConnection::peerClosed()
 {
     if (m_reconnecting)
         return;
+    if (m_state == State::Closed) {
+        retireIfDone(); // a close() that waited for its last bytes to go out
+        return;
+    }
     if (m_state == State::Idle || m_state == State::Answering) {
         qCInfo(lcRemoting).noquote() << "idle connection to" << peer() << "closed by the server";
         drop();
@@ -347,6 +351,7 @@ void HttpClientConnection::close()
         m_state = State::Closed;
         m_idle.stop();
         m_socket.disconnectFromHost();
+        retireIfDone();
     }
 }
 
@@ -356,6 +361,14 @@ void HttpClientConnection::drop()
     m_state = State::Closed;
     m_idle.stop();
     m_socket.abort();
+    retireIfDone();
+}
+
+void HttpClientConnection::retireIfDone()
+{
+    // A failed exchange's answer is still on its way: it is let go once that is out.
+    if (m_state == State::Closed && !m_finished && m_socket.state() == QAbstractSocket::UnconnectedState)
+        emit retired();
 }
 
 } // namespace platform::remoting

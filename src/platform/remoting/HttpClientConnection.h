@@ -78,6 +78,11 @@ public:
     // Closes an idle connection.
     void close();
 
+signals:
+    // Closed, with no answer still due: nothing more will come of it. Its owner can let it go now
+    // rather than on the next exchange, which then does not wait for its end.
+    void retired();
+
 private:
     // Answering: the reply is read and its answer is on its way; the connection is not free until then.
     enum class State { New, Connecting, Busy, Answering, Idle, Closed };
@@ -92,6 +97,7 @@ private:
     void fail(Failure failure, QString detail);
     void answer(Outcome outcome);
     void drop();
+    void retireIfDone();
     void startTls();
     void retryWithWholeTrustSet();
     [[nodiscard]] QString peer() const;

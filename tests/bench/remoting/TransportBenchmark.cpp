@@ -1,3 +1,7 @@
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -6,6 +10,10 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 #include "platform/net/TrustStore.h"
 #include "platform/remoting/AmfPacketCodec.h"
@@ -66,12 +74,13 @@ QByteArray chequeCallPacket()
     return AmfPacketCodec::encode(packet).value();
 }
 
-bool callOnce(HttpsChannel& channel)
+// The message is built beforehand, as curl's bytes are: its encoding, part of every call, is timed.
+bool callOnce(HttpsChannel& channel, const RemotingMessage& message)
 {
     bool done = false;
     bool ok = false;
     QEventLoop loop;
-    channel.call(chequeCall(), [&](Channel::Outcome outcome) {
+    channel.call(message, [&](Channel::Outcome outcome) {
         ok = std::holds_alternative<AcknowledgeMessage>(outcome);
         done = true;
         loop.quit();
@@ -79,6 +88,18 @@ bool callOnce(HttpsChannel& channel)
     if (!done)
         loop.exec();
     return ok;
+}
+
+// Closes the channel's kept connection and lets its end run out, as it has long before a call that
+// needs a new connection in the app (the idle limit closed it seconds ago); curl's figure leaves its
+// closing out too.
+void closeConnections(HttpsChannel& channel)
+{
+    channel.closeIdleConnections();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 std::unique_ptr<HttpsChannel> gatewayChannel(benchmark::State& state)
@@ -93,7 +114,7 @@ std::unique_ptr<HttpsChannel> gatewayChannel(benchmark::State& state)
         platform::net::TrustStore::instance().addCaCertificates(TestCertificates::ca());
     auto channel = std::make_unique<HttpsChannel>(QUrl(gateway.url()));
     // The ping and the first handshake happen outside the timing.
-    if (!callOnce(*channel)) {
+    if (!callOnce(*channel, chequeCall())) {
         state.SkipWithError("the call failed");
         return nullptr;
     }
@@ -105,8 +126,9 @@ void BM_ChannelCallReusedConnection(benchmark::State& state)
     auto channel = gatewayChannel(state);
     if (!channel)
         return;
+    const RemotingMessage message = chequeCall();
     for (auto _ : state) {
-        if (!callOnce(*channel)) {
+        if (!callOnce(*channel, message)) {
             state.SkipWithError("the call failed");
             return;
         }
@@ -120,11 +142,12 @@ void BM_ChannelCallNewConnection(benchmark::State& state)
     auto channel = gatewayChannel(state);
     if (!channel)
         return;
+    const RemotingMessage message = chequeCall();
     for (auto _ : state) {
         state.PauseTiming();
-        channel->closeIdleConnections();
+        closeConnections(*channel);
         state.ResumeTiming();
-        if (!callOnce(*channel)) {
+        if (!callOnce(*channel, message)) {
             state.SkipWithError("the call failed");
             return;
         }
@@ -139,13 +162,14 @@ void BM_ChannelCallNewConnectionWholeTrustSet(benchmark::State& state)
     auto channel = gatewayChannel(state);
     if (!channel)
         return;
+    const RemotingMessage message = chequeCall();
     const QString peer = u"%1:%2"_s.arg(channel->endpoint().host()).arg(channel->endpoint().port());
     for (auto _ : state) {
         state.PauseTiming();
-        channel->closeIdleConnections();
+        closeConnections(*channel);
         platform::net::TrustStore::instance().refused(peer);
         state.ResumeTiming();
-        if (!callOnce(*channel)) {
+        if (!callOnce(*channel, message)) {
             state.SkipWithError("the call failed");
             return;
         }
@@ -190,9 +214,21 @@ void BM_TrustStoreAfterPreload(benchmark::State& state)
 }
 BENCHMARK(BM_TrustStoreAfterPreload)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+#ifdef Q_OS_UNIX
+// CPU seconds of the children that ended and were waited for (curl's; the gateway runs on).
+double endedChildrenCpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+#endif
+
 // curl posts the packet `transfers` times in one run and prints each transfer's total time; the
-// first one (connection set-up, or a warm-up) is left out. Answers the times in seconds.
-std::vector<double> curlTimes(benchmark::State& state, int transfers, bool newConnections)
+// first one (connection set-up, or a warm-up) is left out. Answers the times in seconds, and
+// curl's CPU time per transfer in `cpuSeconds` where it can be told.
+std::vector<double> curlTimes(benchmark::State& state, int transfers, bool newConnections, double& cpuSeconds)
 {
     const GatewayProcess& gateway = gatewayProcess();
     if (!gateway.started()) {
@@ -225,11 +261,19 @@ std::vector<double> curlTimes(benchmark::State& state, int transfers, bool newCo
         args << gateway.url();
     }
     QProcess process;
+#ifdef Q_OS_UNIX
+    const double cpuBefore = endedChildrenCpuSeconds();
+#endif
     process.start(curl, args);
     if (!process.waitForFinished(120'000) || process.exitCode() != 0) {
         state.SkipWithError(QByteArray("curl failed: " + process.readAllStandardError()).constData());
         return {};
     }
+#ifdef Q_OS_UNIX
+    cpuSeconds = (endedChildrenCpuSeconds() - cpuBefore) / transfers;
+#else
+    cpuSeconds = 0;
+#endif
     std::vector<double> times;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         if (!line.trimmed().isEmpty())
@@ -245,9 +289,12 @@ std::vector<double> curlTimes(benchmark::State& state, int transfers, bool newCo
 
 void runCurl(benchmark::State& state, bool newConnections)
 {
-    const std::vector<double> times = curlTimes(state, 201, newConnections);
+    double cpuSeconds = 0;
+    const std::vector<double> times = curlTimes(state, 201, newConnections, cpuSeconds);
     if (times.empty())
         return;
+    // Beside the channel's CPU column: what the client's own work costs of the call.
+    state.counters["curl_cpu_ms"] = cpuSeconds * 1000;
     std::size_t next = 0;
     for (auto _ : state) {
         state.SetIterationTime(times[next]);
@@ -266,5 +313,51 @@ void BM_CurlPostNewConnection(benchmark::State& state)
     runCurl(state, true);
 }
 BENCHMARK(BM_CurlPostNewConnection)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The two figures above are taken seconds apart, and this machine's load drifts between them. Here
+// each iteration is a round of curl's transfers and then as many of the channel's calls, each on a
+// new connection; the counters are the medians over all rounds, and the median of the rounds' gaps.
+void BM_NewConnectionAgainstCurlInRounds(benchmark::State& state)
+{
+    constexpr int kPerRound = 20;
+    auto channel = gatewayChannel(state);
+    if (!channel)
+        return;
+    const RemotingMessage message = chequeCall();
+    std::vector<double> channelAll;
+    std::vector<double> curlAll;
+    std::vector<double> gaps;
+    for (auto _ : state) {
+        double cpuSeconds = 0;
+        const std::vector<double> curl = curlTimes(state, kPerRound + 1, true, cpuSeconds);
+        if (curl.empty())
+            return;
+        std::vector<double> ours;
+        for (int i = 0; i < kPerRound; ++i) {
+            closeConnections(*channel);
+            QElapsedTimer timer;
+            timer.start();
+            if (!callOnce(*channel, message)) {
+                state.SkipWithError("the call failed");
+                return;
+            }
+            ours.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        }
+        gaps.push_back(median(ours) - median(curl));
+        channelAll.insert(channelAll.end(), ours.begin(), ours.end());
+        curlAll.insert(curlAll.end(), curl.begin(), curl.end());
+    }
+    state.counters["channel_ms"] = median(channelAll) * 1000;
+    state.counters["curl_ms"] = median(curlAll) * 1000;
+    state.counters["gap_ms"] = median(gaps) * 1000;
+}
+BENCHMARK(BM_NewConnectionAgainstCurlInRounds)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace

@@ -71,6 +71,10 @@ HttpClientConnection* ConnectionPool::freeConnection()
     target.tls = m_endpoint.scheme() == u"https"_s;
     target.port = static_cast<quint16>(m_endpoint.port(target.tls ? 443 : 80));
     auto* connection = new HttpClientConnection(std::move(target), this);
+    // Queued: a connection retires from inside its own calls, some of them made while the list is walked.
+    connect(
+        connection, &HttpClientConnection::retired, connection, [this, connection] { release(connection); },
+        Qt::QueuedConnection);
     m_connections.push_back(connection);
     return connection;
 }
@@ -89,9 +93,16 @@ void ConnectionPool::dispatch()
     }
 }
 
+void ConnectionPool::release(HttpClientConnection* connection)
+{
+    if (connection->closed() && m_connections.removeOne(connection))
+        connection->deleteLater(); // it may be the one reporting now
+}
+
 void ConnectionPool::finished(HttpClientConnection* connection, Posted posted, TransportOutcome outcome)
 {
     const qint64 bytesRead = connection->bytesRead();
+    release(connection); // one that failed, or that the reply closed
     dispatch();
     // Last: the receiver may destroy the pool.
     posted(std::move(outcome), bytesRead);

@@ -36,6 +36,8 @@ private:
 
     void dispatch();
     remoting::HttpClientConnection* freeConnection();
+    // Lets a closed connection go now, so that the next request does not wait for its end.
+    void release(remoting::HttpClientConnection* connection);
     void finished(remoting::HttpClientConnection* connection, Posted posted, TransportOutcome outcome);
 
     QUrl m_endpoint;
