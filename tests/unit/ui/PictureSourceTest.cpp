@@ -81,7 +81,21 @@ TEST(RgbaPng, ReadsThePixelsQPixmapMakesOfQtsReader)
     }
 }
 
-TEST(RgbaPng, LeavesEveryOtherPngToQt)
+using Reader = bool (*)(const QByteArray&, QImage*);
+
+struct ReaderCase
+{
+    const char* name;
+    Reader read;
+    QImage::Format readsFrom; // a picture of this format is saved as the one kind of PNG it reads
+};
+
+const ReaderCase readers[] = {
+    {"opaque reader", readOpaqueRgbPng, QImage::Format_RGB32},
+    {"RGBA reader", readRgbaPng, QImage::Format_ARGB32},
+};
+
+TEST(BuiltInPngReaders, LeaveEveryOtherPngToQt)
 {
     const struct
     {
@@ -89,60 +103,45 @@ TEST(RgbaPng, LeavesEveryOtherPngToQt)
         QImage image;
     } cases[] = {
         {"opaque", pattern(QImage::Format_RGB32)},
-        {"palette", pattern(QImage::Format_ARGB32).convertToFormat(QImage::Format_Indexed8)},
-        {"grey", pattern(QImage::Format_Grayscale8)},
-        {"16 bits", pattern(QImage::Format_RGBA64)},
-    };
-    for (const auto& c : cases) {
-        QImage out = pattern(QImage::Format_ARGB32);
-        EXPECT_FALSE(readRgbaPng(pngOf(c.image), &out)) << c.what;
-        EXPECT_TRUE(out.isNull()) << c.what;
-    }
-    const QByteArray png = pngOf(alphaRamp());
-    for (const QByteArray& data : {QByteArray(), png.left(60), png.left(png.size() / 2), png.left(png.size() - 12)}) {
-        QImage out;
-        EXPECT_FALSE(readRgbaPng(data, &out)) << data.size() << " bytes";
-        EXPECT_TRUE(out.isNull()) << data.size() << " bytes";
-    }
-}
-
-TEST(OpaqueRgbPng, LeavesEveryOtherPngToQt)
-{
-    const struct
-    {
-        const char* what;
-        QImage image;
-    } cases[] = {
         {"alpha", pattern(QImage::Format_ARGB32)},
         {"palette", pattern(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8)},
+        {"palette with alpha", pattern(QImage::Format_ARGB32).convertToFormat(QImage::Format_Indexed8)},
         {"grey", pattern(QImage::Format_Grayscale8)},
         {"16 bits", pattern(QImage::Format_RGBX64)},
+        {"16 bits with alpha", pattern(QImage::Format_RGBA64)},
     };
-    for (const auto& c : cases) {
-        QImage out = pattern(QImage::Format_RGB888);
-        EXPECT_FALSE(readOpaqueRgbPng(pngOf(c.image), &out)) << c.what;
-        EXPECT_TRUE(out.isNull()) << c.what;
+    for (const ReaderCase& reader : readers) {
+        for (const auto& c : cases) {
+            const QByteArray png = pngOf(c.image);
+            if (png == pngOf(pattern(reader.readsFrom)))
+                continue; // the kind it reads
+            QImage out = pattern(QImage::Format_RGB888);
+            EXPECT_FALSE(reader.read(png, &out)) << reader.name << ", " << c.what;
+            EXPECT_TRUE(out.isNull()) << reader.name << ", " << c.what;
+        }
     }
 }
 
-TEST(OpaqueRgbPng, RefusesBrokenDataWithoutAPicture)
+TEST(BuiltInPngReaders, RefuseBrokenDataWithoutAPicture)
 {
-    const QByteArray png = pngOf(pattern(QImage::Format_RGB32, 300, 200));
-    QByteArray flipped = png;
-    flipped[40] = static_cast<char>(flipped[40] ^ 0x5a); // inside the first chunk: its CRC no longer matches
-    const QByteArray cases[] = {
-        {},
-        QByteArray("not a picture at all"),
-        png.left(8), // the signature only
-        png.left(60),
-        png.left(png.size() / 2), // rows missing
-        png.left(png.size() - 12), // no end chunk
-        flipped,
-    };
-    for (const QByteArray& data : cases) {
-        QImage out;
-        EXPECT_FALSE(readOpaqueRgbPng(data, &out)) << data.size() << " bytes";
-        EXPECT_TRUE(out.isNull()) << data.size() << " bytes";
+    for (const ReaderCase& reader : readers) {
+        const QByteArray png = pngOf(pattern(reader.readsFrom, 300, 200));
+        QByteArray flipped = png;
+        flipped[40] = static_cast<char>(flipped[40] ^ 0x5a); // inside the first chunk: its CRC no longer matches
+        const QByteArray cases[] = {
+            {},
+            QByteArray("not a picture at all"),
+            png.left(8), // the signature only
+            png.left(60),
+            png.left(png.size() / 2), // rows missing
+            png.left(png.size() - 12), // no end chunk
+            flipped,
+        };
+        for (const QByteArray& data : cases) {
+            QImage out;
+            EXPECT_FALSE(reader.read(data, &out)) << reader.name << ", " << data.size() << " bytes";
+            EXPECT_TRUE(out.isNull()) << reader.name << ", " << data.size() << " bytes";
+        }
     }
 }
 
