@@ -100,10 +100,8 @@ void scratchFree(png_structp /*png*/, png_voidp /*at*/) { }
 // by the caller, is filled in place.
 bool readPlainPng(const QByteArray& data, PlainPng kind, QImage* out, PngScratch* scratch = nullptr)
 {
-    QImage given;
-    if (scratch)
-        given.swap(*out);
-    *out = QImage();
+    if (!scratch)
+        *out = QImage();
     struct Source
     {
         const QByteArray* bytes;
@@ -112,15 +110,18 @@ bool readPlainPng(const QByteArray& data, PlainPng kind, QImage* out, PngScratch
     png_structp png = scratch ? png_create_read_struct_2(
                           PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, scratch, scratchAllocate, scratchFree)
                               : png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
+    if (!png) {
+        *out = QImage();
         return false;
+    }
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
+        *out = QImage();
         return false;
     }
-    // libpng reports its errors by longjmp: nothing with a destructor is made between here and the end
-    // but *out, which the caller owns.
+    // libpng reports its errors by longjmp: nothing with a destructor is made or changed between here and
+    // the end but *out, which the caller owns.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         *out = QImage();
@@ -144,12 +145,11 @@ bool readPlainPng(const QByteArray& data, PlainPng kind, QImage* out, PngScratch
         && png_get_bit_depth(png, info) == 8 && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE
         && !png_get_valid(png, info, PNG_INFO_tRNS) && width > 0 && height > 0;
     const QImage::Format format = alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB888;
-    if (plain && given.format() == format && given.width() == static_cast<int>(width)
-        && given.height() == static_cast<int>(height) && given.isDetached())
-        out->swap(given);
-    else if (plain && !scratch)
+    const bool fits = out->format() == format && out->width() == static_cast<int>(width)
+        && out->height() == static_cast<int>(height) && out->isDetached();
+    if (plain && !scratch)
         *out = QImage(static_cast<int>(width), static_cast<int>(height), format);
-    if (!plain || out->isNull()) {
+    if (!plain || out->isNull() || (scratch && !fits)) {
         png_destroy_read_struct(&png, &info, nullptr);
         *out = QImage();
         return false;
