@@ -21,6 +21,7 @@
 #include "platform/ui/BusyIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PictureSource.h"
 #include "platform/ui/SkinnableContainer.h"
 #include "platform/ui/Stage.h"
 #include "services/FaultMessages.h"
@@ -112,6 +113,12 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
     setObjectName(u"TrunelHomeView"_s);
     setTitle(u"Ovrana"_s);
     setActionBarVisible(false);
+
+    // The screen's pictures are read on a worker while its widgets are made (the first line edit reads
+    // the font configuration) and its first frame paints.
+    const platform::ui::DensityClass density = units().device();
+    platform::ui::readAhead({Assets::path(u"LOGO_MIRELT_SMALL"), Assets::path(u"LogoMovilClaro160"),
+        Assets::path(u"Logo_Ovrana"), Assets::densities(u"Ingresar", u"_on").path(density)});
 
     QFont font = this->font();
     font.setPixelSize(std::max(1, units().toPixels(fontSize)));

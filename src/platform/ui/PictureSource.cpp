@@ -2,6 +2,9 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <future>
+#include <map>
+#include <memory>
 
 #include <png.h>
 
@@ -11,6 +14,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSet>
+#include <QThreadPool>
 
 namespace platform::ui {
 
@@ -57,28 +61,67 @@ QRectF exposedArea(QPainter& painter, const QSize& size)
 
 } // namespace
 
-// Qt's reader would fill a four-byte image and the copy to three bytes would follow it: for the
-// sign-in background, 1.5 MiB at the start-up's peak and a pass over every pixel. The deflate checksum
-// is not computed again (only the program's own pictures come here); the chunk checks and libpng's
-// bounds stay.
-bool readOpaqueRgbPng(const QByteArray& data, QImage* out)
+namespace {
+
+// The two kinds of PNG read here; every other is left to Qt's reader.
+enum class PlainPng : std::uint8_t { Rgb, Rgba };
+
+// Memory for libpng's own structures, made by the thread that asks for a reading on a worker, so that
+// the worker allocates nothing: what a thread allocates stays in an arena of its own for the process's
+// life. Taken from the front, given back all at once.
+struct PngScratch
 {
-    *out = QImage();
+    static constexpr std::size_t size = 64 * 1024; // a few times what libpng takes for the app's pictures
+    std::unique_ptr<std::max_align_t[]> block
+        = std::make_unique_for_overwrite<std::max_align_t[]>(size / sizeof(std::max_align_t));
+    std::size_t used = 0;
+};
+
+png_voidp scratchAllocate(png_structp png, png_alloc_size_t length)
+{
+    auto* scratch = static_cast<PngScratch*>(png_get_mem_ptr(png));
+    constexpr std::size_t align = alignof(std::max_align_t);
+    const std::size_t rounded = (length + align - 1) / align * align;
+    if (rounded < length || rounded > PngScratch::size - scratch->used)
+        return nullptr; // libpng reports it as out of memory: the picture is read on the GUI thread instead
+    auto* at = reinterpret_cast<std::byte*>(scratch->block.get()) + scratch->used;
+    scratch->used += rounded;
+    return at;
+}
+
+void scratchFree(png_structp /*png*/, png_voidp /*at*/) { }
+
+// Reads an 8-bit, not interlaced PNG of the kind asked for straight into the image the drawing takes:
+// three bytes a pixel for an opaque one, premultiplied ARGB for one with alpha (what QPixmap makes of
+// Qt's reader's ARGB32, computed the same way, row by row as it is inflated). The deflate checksum is
+// not computed again (only the program's own pictures come here); the chunk checks and libpng's bounds
+// stay.
+// With scratch, libpng's structures are made in it and an *out of the picture's size and format, made
+// by the caller, is filled in place.
+bool readPlainPng(const QByteArray& data, PlainPng kind, QImage* out, PngScratch* scratch = nullptr)
+{
+    if (!scratch)
+        *out = QImage();
     struct Source
     {
         const QByteArray* bytes;
         qsizetype offset;
     } source {&data, 0};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
+    png_structp png = scratch ? png_create_read_struct_2(
+                          PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, scratch, scratchAllocate, scratchFree)
+                              : png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) {
+        *out = QImage();
         return false;
+    }
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
+        *out = QImage();
         return false;
     }
-    // libpng reports its errors by longjmp: nothing with a destructor is made between here and the end
-    // but *out, which the caller owns.
+    // libpng reports its errors by longjmp: nothing with a destructor is made or changed between here and
+    // the end but *out, which the caller owns.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         *out = QImage();
@@ -97,18 +140,37 @@ bool readOpaqueRgbPng(const QByteArray& data, QImage* out)
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    const bool plainRgb = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8
-        && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && !png_get_valid(png, info, PNG_INFO_tRNS)
-        && width > 0 && height > 0;
-    if (plainRgb)
-        *out = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
-    if (!plainRgb || out->isNull()) {
+    const bool alpha = kind == PlainPng::Rgba;
+    const bool plain = png_get_color_type(png, info) == (alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB)
+        && png_get_bit_depth(png, info) == 8 && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE
+        && !png_get_valid(png, info, PNG_INFO_tRNS) && width > 0 && height > 0;
+    const QImage::Format format = alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB888;
+    const bool fits = out->format() == format && out->width() == static_cast<int>(width)
+        && out->height() == static_cast<int>(height) && out->isDetached();
+    if (plain && !scratch)
+        *out = QImage(static_cast<int>(width), static_cast<int>(height), format);
+    if (!plain || out->isNull() || (scratch && !fits)) {
         png_destroy_read_struct(&png, &info, nullptr);
         *out = QImage();
         return false;
     }
-    for (png_uint_32 y = 0; y < height; ++y)
-        png_read_row(png, out->scanLine(static_cast<int>(y)), nullptr);
+    if (alpha) {
+        // ARGB32 holds a pixel as one native-endian word.
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            png_set_bgr(png);
+        else
+            png_set_swap_alpha(png);
+        png_read_update_info(png, info);
+    }
+    for (png_uint_32 y = 0; y < height; ++y) {
+        uchar* row = out->scanLine(static_cast<int>(y));
+        png_read_row(png, row, nullptr);
+        if (alpha) {
+            auto* pixels = reinterpret_cast<QRgb*>(row);
+            for (png_uint_32 x = 0; x < width; ++x)
+                pixels[x] = qPremultiply(pixels[x]);
+        }
+    }
     png_read_end(png, nullptr);
     png_uint_32 xPerMetre = 0;
     png_uint_32 yPerMetre = 0;
@@ -121,22 +183,137 @@ bool readOpaqueRgbPng(const QByteArray& data, QImage* out)
     return true;
 }
 
+} // namespace
+
+// Qt's reader would fill a four-byte image and the copy to three bytes would follow it: for the
+// sign-in background, 1.5 MiB at the start-up's peak and a pass over every pixel.
+bool readOpaqueRgbPng(const QByteArray& data, QImage* out)
+{
+    return readPlainPng(data, PlainPng::Rgb, out);
+}
+
+// Qt's reader goes through its image-handler machinery and fills an ARGB32 image that QPixmap then
+// converts into a second one: for the sign-in screen's logos, most of their first drawing.
+bool readRgbaPng(const QByteArray& data, QImage* out)
+{
+    return readPlainPng(data, PlainPng::Rgba, out);
+}
+
 namespace {
+
+bool isBuiltInPng(const QString& path)
+{
+    return path.startsWith(u':') && path.endsWith(u".png", Qt::CaseInsensitive);
+}
+
+// libpng alone, without Qt's image handlers: safe on any thread. Null for what it does not read.
+QImage readBuiltInPng(const QString& path)
+{
+    QImage image;
+    if (!isBuiltInPng(path))
+        return image;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray data = file.readAll();
+        if (!readOpaqueRgbPng(data, &image))
+            (void)readRgbaPng(data, &image);
+    }
+    return image;
+}
 
 QImage readBuiltInPicture(const QString& path)
 {
-    if (path.startsWith(u':') && path.endsWith(u".png", Qt::CaseInsensitive)) {
-        QFile file(path);
-        QImage image;
-        if (file.open(QIODevice::ReadOnly) && readOpaqueRgbPng(file.readAll(), &image))
-            return image;
-    }
+    QImage image = readBuiltInPng(path);
+    if (!image.isNull())
+        return image;
     QImageReader reader(path);
     readBuiltInPng(reader, path);
     return reader.read();
 }
 
+// Pictures being read on a worker thread, by path; the GUI thread's alone, as the pixmap cache is.
+std::map<QString, std::shared_future<QImage>>& readingAhead()
+{
+    static std::map<QString, std::shared_future<QImage>> reading;
+    return reading;
+}
+
+// What a worker read for the path, waiting for it if it is still reading; null when none was asked to.
+QImage takeReadAhead(const QString& path)
+{
+    auto& reading = readingAhead();
+    const auto it = reading.find(path);
+    if (it == reading.end())
+        return {};
+    QImage image = it->second.get();
+    reading.erase(it);
+    return image;
+}
+
 } // namespace
+
+namespace {
+
+// The image a PNG read by readPlainPng fills, made from its header; null for any other.
+QImage imageFor(const QByteArray& png, PlainPng* kind)
+{
+    static constexpr char signature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
+    if (png.size() < 33 || std::memcmp(png.constData(), signature, 16) != 0)
+        return {};
+    const auto byte = [&png](int at) { return static_cast<quint32>(static_cast<uchar>(png[at])); };
+    const auto word
+        = [&byte](int at) { return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3); };
+    const quint32 width = word(16);
+    const quint32 height = word(20);
+    const bool eightBits = byte(24) == 8 && byte(28) == PNG_INTERLACE_NONE;
+    if (!eightBits || width == 0 || height == 0 || width > 16384 || height > 16384)
+        return {};
+    if (byte(25) == PNG_COLOR_TYPE_RGB_ALPHA)
+        *kind = PlainPng::Rgba;
+    else if (byte(25) == PNG_COLOR_TYPE_RGB)
+        *kind = PlainPng::Rgb;
+    else
+        return {};
+    return {static_cast<int>(width), static_cast<int>(height),
+        *kind == PlainPng::Rgba ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB888};
+}
+
+} // namespace
+
+// What the worker needs (the file's bytes, the image, libpng's memory) is made here, so that the worker
+// allocates nothing.
+void readAhead(const QStringList& paths)
+{
+    auto& reading = readingAhead();
+    for (const QString& path : paths) {
+        QPixmap decoded;
+        if (!isBuiltInPng(path) || reading.contains(path) || QPixmapCache::find(path, &decoded))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        struct Job
+        {
+            QByteArray data;
+            PlainPng kind = PlainPng::Rgb;
+            QImage image;
+            PngScratch scratch;
+            std::promise<QImage> read;
+        };
+        auto job = std::make_shared<Job>();
+        job->data = file.readAll();
+        job->image = imageFor(job->data, &job->kind);
+        if (job->image.isNull())
+            continue;
+        reading.emplace(path, job->read.get_future().share());
+        QThreadPool::globalInstance()->start([job] {
+            QImage image = std::move(job->image);
+            if (!readPlainPng(job->data, job->kind, &image, &job->scratch))
+                image = QImage();
+            job->read.set_value(std::move(image));
+        });
+    }
+}
 
 bool PictureSource::isNull() const
 {
@@ -276,7 +453,9 @@ QPixmap loadPicture(const QString& path)
     QPixmap pixmap;
     if (QPixmapCache::find(path, &pixmap))
         return pixmap;
-    QImage image = readBuiltInPicture(path);
+    QImage image = takeReadAhead(path);
+    if (image.isNull())
+        image = readBuiltInPicture(path);
     if (image.isNull())
         return pixmap;
     if (image.format() == QImage::Format_RGB888) {

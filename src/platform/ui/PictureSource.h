@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 #include "platform/ui/MultiDensitySource.h"
 
@@ -64,12 +65,19 @@ private:
 
 // Decodes (once) and returns the picture at a path; a null pixmap when it cannot be read.
 [[nodiscard]] QPixmap loadPicture(const QString& path);
+// Starts reading the built-in PNGs at these paths on a worker thread, for pictures a screen shows a
+// moment later (after its first frame): their first drawing takes what was read instead of reading
+// them then. Paths already decoded or being read, and any other file, are passed over.
+void readAhead(const QStringList& paths);
 // The size of the picture at a path without decoding it; empty when it cannot be read.
 [[nodiscard]] QSize pictureSize(const QString& path);
 
 // Reads an opaque 8-bit RGB PNG, not interlaced, straight into a Format_RGB888 image. False, and *out
 // null, for any other PNG (alpha, transparency, palette, grey, 16 bits, interlaced) or broken data.
 [[nodiscard]] bool readOpaqueRgbPng(const QByteArray& data, QImage* out);
+// Reads an 8-bit RGBA PNG, not interlaced, into a Format_ARGB32_Premultiplied image with the pixels
+// QPixmap::fromImage makes of Qt's reader's. False, and *out null, for any other PNG or broken data.
+[[nodiscard]] bool readRgbaPng(const QByteArray& data, QImage* out);
 
 // Draws a picture centred in an area at its own size, shrunk (proportions kept, smoothed) when it
 // does not fit; never enlarged, so a picture made for the device's density stays sharp.

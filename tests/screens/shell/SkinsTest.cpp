@@ -2,6 +2,8 @@
 #include <memory>
 #include <vector>
 
+#include <QDirIterator>
+#include <QFile>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSignalSpy>
@@ -11,6 +13,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PictureSource.h"
 #include "skins/Assets.h"
 #include "skins/LoginBackground.h"
 #include "skins/SkinButton.h"
@@ -23,6 +26,7 @@
 #include "skins/SkinButtonTomar.h"
 #include "support/UiHarness.h"
 
+using namespace Qt::StringLiterals;
 using platform::ui::Button;
 using platform::ui::ButtonSkin;
 using platform::ui::DensityClass;
@@ -119,6 +123,56 @@ TEST(SkinsTest, EveryPictureOfEveryDensityIsEmbeddedAndSizedForItsClass)
     for (const char* name :
         {"FondoLogin160", "FondoLogin240", "FondoLogin320", "LOGO_MIRELT_SMALL", "Logo_Ovrana", "LogoMovil160"})
         EXPECT_FALSE(platform::ui::loadPicture(Assets::path(QString::fromLatin1(name))).isNull()) << name;
+}
+
+QStringList embeddedPngs()
+{
+    QStringList paths;
+    for (QDirIterator it(u":/assets"_s, {u"*.png"_s}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        paths << it.next();
+    return paths;
+}
+
+// The app reads its own PNGs with libpng, on the GUI thread or ahead on a worker; what it draws must be
+// what Qt's reader would have given.
+TEST(SkinsTest, EveryEmbeddedPngReadsAsQtsReaderReadsIt)
+{
+    const QStringList paths = embeddedPngs();
+    ASSERT_FALSE(paths.isEmpty());
+    for (const bool ahead : {false, true}) {
+        QPixmapCache::clear();
+        if (ahead)
+            platform::ui::readAhead(paths + paths); // asked twice, read once
+        for (const QString& path : paths) {
+            const std::string what = path.toStdString() + (ahead ? " read ahead" : "");
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << what;
+            const QByteArray data = file.readAll();
+            QImage qts = QImage::fromData(data, "png");
+            ASSERT_FALSE(qts.isNull()) << what;
+            QImage ours;
+            const bool read = qts.hasAlphaChannel() ? platform::ui::readRgbaPng(data, &ours)
+                                                    : platform::ui::readOpaqueRgbPng(data, &ours);
+            EXPECT_TRUE(read) << what << " goes to Qt's reader";
+            const QPixmap qtsPixmap = QPixmap::fromImage(qts);
+            const QPixmap ourPixmap = platform::ui::loadPicture(path);
+            EXPECT_EQ(ourPixmap.hasAlphaChannel(), qtsPixmap.hasAlphaChannel()) << what;
+            EXPECT_EQ(ourPixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                qtsPixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied))
+                << what;
+        }
+    }
+}
+
+// Reading ahead passes over what it cannot read on a worker; the picture is then read when drawn.
+TEST(SkinsTest, APictureNotReadAheadIsReadWhenDrawn)
+{
+    QPixmapCache::clear();
+    const QString logo = Assets::path(u"Logo_Ovrana");
+    const QSize size = platform::ui::loadPicture(logo).size(); // decoded: not read again
+    platform::ui::readAhead({u":/assets/NoSuchPicture.png"_s, u":/assets/assets.qrc"_s, logo, QString()});
+    EXPECT_TRUE(platform::ui::loadPicture(u":/assets/NoSuchPicture.png"_s).isNull());
+    EXPECT_EQ(platform::ui::loadPicture(logo).size(), size);
 }
 
 // The largest difference of any channel of any pixel; -1 when the sizes differ.

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QImageReader>
+#include <QPixmap>
 
 #include "platform/ui/PictureSource.h"
 
 using platform::ui::readOpaqueRgbPng;
+using platform::ui::readRgbaPng;
 
 namespace {
 
@@ -45,43 +49,99 @@ TEST(OpaqueRgbPng, ReadsThePixelsQtsReaderReads)
     EXPECT_EQ(ours.dotsPerMeterY(), 4724);
 }
 
-TEST(OpaqueRgbPng, LeavesEveryOtherPngToQt)
+// Alpha from 0 to 255 against every colour value, with the edges (clear, opaque) in every row.
+QImage alphaRamp()
+{
+    QImage image(258, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int a = std::clamp(x - 1, 0, 255);
+            image.setPixel(x, y, qRgba((x * 5 + y * 4) % 256, (y * 13 + x) % 256, (255 - x + y * 7) % 256, a));
+        }
+    }
+    image.setDotsPerMeterX(5906);
+    image.setDotsPerMeterY(5906);
+    return image;
+}
+
+TEST(RgbaPng, ReadsThePixelsQPixmapMakesOfQtsReader)
+{
+    for (const QImage& picture : {alphaRamp(), pattern(QImage::Format_ARGB32), pattern(QImage::Format_ARGB32, 1, 1)}) {
+        const QByteArray png = pngOf(picture);
+        QImage ours;
+        ASSERT_TRUE(readRgbaPng(png, &ours));
+        QImage qts = QImage::fromData(png, "png");
+        ASSERT_EQ(qts.format(), QImage::Format_ARGB32);
+        // An opaque picture becomes an RGB32 pixmap; its pixels are the same.
+        const QImage shown = QPixmap::fromImage(qts).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(ours.format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(ours, shown) << picture.width() << "x" << picture.height();
+        EXPECT_EQ(ours.dotsPerMeterX(), qts.dotsPerMeterX());
+        EXPECT_EQ(ours.dotsPerMeterY(), qts.dotsPerMeterY());
+    }
+}
+
+using Reader = bool (*)(const QByteArray&, QImage*);
+
+struct ReaderCase
+{
+    const char* name;
+    Reader read;
+    QImage::Format readsFrom; // a picture of this format is saved as the one kind of PNG it reads
+};
+
+const ReaderCase readers[] = {
+    {"opaque reader", readOpaqueRgbPng, QImage::Format_RGB32},
+    {"RGBA reader", readRgbaPng, QImage::Format_ARGB32},
+};
+
+TEST(BuiltInPngReaders, LeaveEveryOtherPngToQt)
 {
     const struct
     {
         const char* what;
         QImage image;
     } cases[] = {
+        {"opaque", pattern(QImage::Format_RGB32)},
         {"alpha", pattern(QImage::Format_ARGB32)},
         {"palette", pattern(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8)},
+        {"palette with alpha", pattern(QImage::Format_ARGB32).convertToFormat(QImage::Format_Indexed8)},
         {"grey", pattern(QImage::Format_Grayscale8)},
         {"16 bits", pattern(QImage::Format_RGBX64)},
+        {"16 bits with alpha", pattern(QImage::Format_RGBA64)},
     };
-    for (const auto& c : cases) {
-        QImage out = pattern(QImage::Format_RGB888);
-        EXPECT_FALSE(readOpaqueRgbPng(pngOf(c.image), &out)) << c.what;
-        EXPECT_TRUE(out.isNull()) << c.what;
+    for (const ReaderCase& reader : readers) {
+        for (const auto& c : cases) {
+            const QByteArray png = pngOf(c.image);
+            if (png == pngOf(pattern(reader.readsFrom)))
+                continue; // the kind it reads
+            QImage out = pattern(QImage::Format_RGB888);
+            EXPECT_FALSE(reader.read(png, &out)) << reader.name << ", " << c.what;
+            EXPECT_TRUE(out.isNull()) << reader.name << ", " << c.what;
+        }
     }
 }
 
-TEST(OpaqueRgbPng, RefusesBrokenDataWithoutAPicture)
+TEST(BuiltInPngReaders, RefuseBrokenDataWithoutAPicture)
 {
-    const QByteArray png = pngOf(pattern(QImage::Format_RGB32, 300, 200));
-    QByteArray flipped = png;
-    flipped[40] = static_cast<char>(flipped[40] ^ 0x5a); // inside the first chunk: its CRC no longer matches
-    const QByteArray cases[] = {
-        {},
-        QByteArray("not a picture at all"),
-        png.left(8), // the signature only
-        png.left(60),
-        png.left(png.size() / 2), // rows missing
-        png.left(png.size() - 12), // no end chunk
-        flipped,
-    };
-    for (const QByteArray& data : cases) {
-        QImage out;
-        EXPECT_FALSE(readOpaqueRgbPng(data, &out)) << data.size() << " bytes";
-        EXPECT_TRUE(out.isNull()) << data.size() << " bytes";
+    for (const ReaderCase& reader : readers) {
+        const QByteArray png = pngOf(pattern(reader.readsFrom, 300, 200));
+        QByteArray flipped = png;
+        flipped[40] = static_cast<char>(flipped[40] ^ 0x5a); // inside the first chunk: its CRC no longer matches
+        const QByteArray cases[] = {
+            {},
+            QByteArray("not a picture at all"),
+            png.left(8), // the signature only
+            png.left(60),
+            png.left(png.size() / 2), // rows missing
+            png.left(png.size() - 12), // no end chunk
+            flipped,
+        };
+        for (const QByteArray& data : cases) {
+            QImage out;
+            EXPECT_FALSE(reader.read(data, &out)) << reader.name << ", " << data.size() << " bytes";
+            EXPECT_TRUE(out.isNull()) << reader.name << ", " << data.size() << " bytes";
+        }
     }
 }
 
