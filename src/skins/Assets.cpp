@@ -22,11 +22,14 @@ QString Assets::path(QStringView name)
 
 platform::ui::PictureSource Assets::densities(QStringView stem, QStringView suffix)
 {
-    if (stem == u"FondoLogin" && suffix.isEmpty())
-        return platform::ui::PaintedPicture {QStringLiteral("FondoLogin"),
-            {loginBackgroundSize160, loginBackgroundSize240, loginBackgroundSize320}, paintLoginBackground};
     const QString s = stem.toString();
     const QString x = suffix.toString();
     return platform::ui::MultiDensitySource {
         path(QString(s + u"160" + x)), path(QString(s + u"240" + x)), path(QString(s + u"320" + x))};
+}
+
+platform::ui::PictureSource Assets::loginBackground()
+{
+    return platform::ui::PaintedPicture {QStringLiteral("FondoLogin"),
+        {loginBackgroundSize160, loginBackgroundSize240, loginBackgroundSize320}, paintLoginBackground};
 }

@@ -17,7 +17,7 @@ TrunelFormView::TrunelFormView(platform::ui::ViewNavigator& navigator, double fo
     setTitle(QStringLiteral("Ovrana"));
     setActionBarVisible(false);
 
-    auto* background = new platform::ui::Image(Assets::densities(u"FondoLogin"), this);
+    auto* background = new platform::ui::Image(Assets::loginBackground(), this);
     background->setFillMode(platform::ui::Image::FillMode::Cover);
     connect(this, &View::resized, background, [this, background] { background->setGeometry(rect()); });
 

@@ -124,7 +124,7 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
     font.setPixelSize(std::max(1, units().toPixels(fontSize)));
     setFont(font);
 
-    m_background = new platform::ui::Image(Assets::densities(u"FondoLogin"), this);
+    m_background = new platform::ui::Image(Assets::loginBackground(), this);
     m_background->setFillMode(platform::ui::Image::FillMode::Cover);
 
     logo = new platform::ui::Image(Assets::path(u"LogoMovilClaro160"), this); // light: it lies on the dark background

@@ -33,7 +33,7 @@ template <typename W> W* named(W* widget, const char16_t* name)
 
 void CaptureForm::setupUi(View& screen)
 {
-    auto* fondo = new platform::ui::Image(Assets::densities(u"FondoLogin"), &screen);
+    auto* fondo = new platform::ui::Image(Assets::loginBackground(), &screen);
     fondo->setFillMode(platform::ui::Image::FillMode::Cover);
     fondo->lower();
     QObject::connect(&screen, &View::resized, fondo, [&screen, fondo] { fondo->setGeometry(screen.rect()); });

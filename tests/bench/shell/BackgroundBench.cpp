@@ -36,7 +36,7 @@ void drawInto(QImage& frame, Kind kind, const QRect& clip)
     if (kind == Kind::Painted)
         paintLoginBackground(painter, frame.size(), QRectF(clip));
     else if (kind == Kind::Kept)
-        Assets::densities(u"FondoLogin").draw(painter, frame.rect(), DensityClass::Dpi240, PictureFill::Cover);
+        Assets::loginBackground().draw(painter, frame.rect(), DensityClass::Dpi240, PictureFill::Cover);
     else
         decoded().draw(painter, frame.rect(), DensityClass::Dpi240, PictureFill::Cover);
 }

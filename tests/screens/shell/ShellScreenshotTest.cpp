@@ -47,7 +47,7 @@ TEST(ShellScreenshotTest, AFramedPanelOnALandscapeScreenRendersAsExpected)
     auto* screen = qobject_cast<BlankScreen*>(shell.app->navigator().activeView());
     ASSERT_NE(screen, nullptr);
     shell.stage.setAspectRatio(platform::ui::StageAspectRatio::Landscape);
-    auto* background = new platform::ui::Image(Assets::densities(u"FondoLogin"), screen);
+    auto* background = new platform::ui::Image(Assets::loginBackground(), screen);
     background->setFillMode(platform::ui::Image::FillMode::Cover);
     background->setGeometry(screen->rect());
     background->show();

@@ -241,7 +241,7 @@ TEST(SkinsTest, TheLoginBackgroundOnAScreenIsThePictureOfItsDensity)
     for (DensityClass d : allDensities) {
         const QImage saved = savedLoginBackground(d);
         UiHarness<> ui(DeviceProfile {d, saved.size()});
-        auto* background = new platform::ui::Image(Assets::densities(u"FondoLogin"), ui.app);
+        auto* background = new platform::ui::Image(Assets::loginBackground(), ui.app);
         background->setFillMode(platform::ui::Image::FillMode::Cover);
         EXPECT_EQ(background->sizeHint(), saved.size()) << dpiOf(d);
         background->setGeometry(QRect(QPoint(0, 0), saved.size()));
@@ -253,7 +253,7 @@ TEST(SkinsTest, TheLoginBackgroundOnAScreenIsThePictureOfItsDensity)
                 EXPECT_LE(largestChannelDifference(repainted, saved.copy(part)), 1) << dpiOf(d) << round << part.y();
             }
         }
-        EXPECT_LE(largestChannelDifference(Assets::densities(u"FondoLogin").pixmap(d).toImage(), saved), 1) << dpiOf(d);
+        EXPECT_LE(largestChannelDifference(Assets::loginBackground().pixmap(d).toImage(), saved), 1) << dpiOf(d);
     }
 }
 
@@ -262,7 +262,7 @@ TEST(SkinsTest, ARepaintedPartOfTheLoginBackgroundLiesWhereTheWindowShowsIt)
 {
     const QImage saved = savedLoginBackground(DensityClass::Dpi240);
     UiHarness<> ui(DeviceProfile {DensityClass::Dpi240, saved.size() + QSize(30, 20)});
-    auto* background = new platform::ui::Image(Assets::densities(u"FondoLogin"), ui.app);
+    auto* background = new platform::ui::Image(Assets::loginBackground(), ui.app);
     const QPoint offset(17, 11);
     background->setGeometry(QRect(offset, saved.size()));
     background->show();
@@ -276,7 +276,7 @@ TEST(SkinsTest, ARepaintedPartOfTheLoginBackgroundLiesWhereTheWindowShowsIt)
 TEST(SkinsTest, TheDrawnLoginBackgroundCoversAScreenOfAnotherShape)
 {
     UiHarness<> ui(DeviceProfile {DensityClass::Dpi240, {800, 480}});
-    auto* background = new platform::ui::Image(Assets::densities(u"FondoLogin"), ui.app);
+    auto* background = new platform::ui::Image(Assets::loginBackground(), ui.app);
     background->setFillMode(platform::ui::Image::FillMode::Cover);
     background->setGeometry(0, 0, 800, 480);
     background->show();
