@@ -24,6 +24,28 @@ bool ringCrosses(const QPointF& centre, double radius, double penWidth, const QR
     return nearest <= radius + reach && farthest >= radius - reach;
 }
 
+// Qt's raster engine splits a fill of 96 spans or more across its thread pool and waits for the
+// pool: at start-up that starts the pool's threads inside the first frame, and for the rings' thousands
+// of short spans the hand-over costs more than the blending. Two ways around it, each drawing the same
+// pixels on the painting thread:
+
+// a rectangle filled a band of rows at a time, a span a row;
+void fillInBands(QPainter& painter, const QRect& area, const QBrush& brush)
+{
+    constexpr int rowsABand = 64;
+    for (int top = area.top(); top <= area.bottom(); top += rowsABand)
+        painter.fillRect(QRect(area.left(), top, area.width(), std::min(rowsABand, area.bottom() + 1 - top)), brush);
+}
+
+// and a solid colour as a vertical gradient of that one colour, which the engine blends span by span.
+QLinearGradient oneColourGradient(const QColor& colour)
+{
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setColorAt(0, colour);
+    gradient.setColorAt(1, colour);
+    return gradient;
+}
+
 } // namespace
 
 void paintLoginBackground(QPainter& painter, const QSize& size, const QRectF& exposed)
@@ -49,7 +71,7 @@ void paintLoginBackground(QPainter& painter, const QSize& size, const QRectF& ex
         clear.setAlpha(0);
         glow.setColorAt(1, clear);
         const QRectF square(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-        painter.fillRect(square.toAlignedRect() & all, glow);
+        fillInBands(painter, square.toAlignedRect() & all, glow);
     };
     fillGlow(QPointF(w * 0.95, h * 0.08), w * 0.9, QColor(0x1B, 0x99, 0x8B, 80));
     fillGlow(QPointF(w * 0.05, h * 1.02), w * 1.1, QColor(0xF2, 0xA5, 0x41, 46));
@@ -57,7 +79,7 @@ void paintLoginBackground(QPainter& painter, const QSize& size, const QRectF& ex
     // the repaint does not reach it.
     painter.setBrush(Qt::NoBrush);
     const double penWidth = w * 0.012;
-    painter.setPen(QPen(QColor(255, 255, 255, 18), penWidth));
+    painter.setPen(QPen(QBrush(oneColourGradient(QColor(255, 255, 255, 18))), penWidth));
     const QPointF centre(w * 1.05, h * 0.9);
     for (const double radius : {w * 0.75, w * 0.55}) {
         if (ringCrosses(centre, radius, penWidth, exposed))
