@@ -105,8 +105,8 @@ void paintLoginBackground(QPainter& painter, const QSize& size, const QRectF& ex
     };
     fillGlow(QPointF(w * 0.95, h * 0.08), w * 0.9, QColor(0x1B, 0x99, 0x8B, 80));
     fillGlow(QPointF(w * 0.05, h * 1.02), w * 1.1, QColor(0xF2, 0xA5, 0x41, 46));
-    // The rings cost more than the rest together, wherever the repaint is: each is left out where
-    // the repaint does not reach it.
+    // A ring costs its whole outline however little of it is repainted: each is left out where the
+    // repaint does not reach it.
     const double penWidth = w * 0.012;
     painter.setBrush(oneColourGradient(QColor(255, 255, 255, 18)));
     const QPointF centre(w * 1.05, h * 0.9);
