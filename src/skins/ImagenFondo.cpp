@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QPainter>
 
@@ -45,10 +46,15 @@ void ImagenFondo::paintBackground(QPainter& painter, const QRect& area, const pl
     painter.save();
     const QRect top(area.left(), area.top(), area.width(), cornerRows);
     const QRect bottom(area.left(), area.bottom() - cornerRows + 1, area.width(), cornerRows);
-    for (const QRect& strip : {top, bottom}) {
+    // A rounded rectangle's corners do not depend on how tall it is: each strip is drawn from a low
+    // panel with the same edge there, so that the rasterizer does not walk the whole height twice.
+    const int lowPanelRows = std::min(area.height(), 2 * cornerRows + 2);
+    const QRect topPanel(area.topLeft(), QSize(area.width(), lowPanelRows));
+    const QRect bottomPanel(area.left(), area.bottom() - lowPanelRows + 1, area.width(), lowPanelRows);
+    for (const auto& [strip, panel] : {std::pair {top, topPanel}, std::pair {bottom, bottomPanel}}) {
         painter.save();
         painter.setClipRect(strip, Qt::IntersectClip);
-        paintRoundedPanel(painter, area, r);
+        paintRoundedPanel(painter, panel, r);
         painter.restore();
     }
 
