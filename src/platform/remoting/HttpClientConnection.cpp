@@ -218,7 +218,11 @@ void HttpClientConnection::writeRequest()
         m_socket.write(request);
         return;
     }
-    m_tls->write(request);
+    if (!m_tls->write(request)) {
+        m_written = false; // none of it reached the socket
+        fail(Failure::Connect, m_tls->error());
+        return;
+    }
     flushTls();
 }
 

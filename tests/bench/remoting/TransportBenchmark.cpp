@@ -190,6 +190,24 @@ void BM_TrustStoreAfterPreload(benchmark::State& state)
 }
 BENCHMARK(BM_TrustStoreAfterPreload)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// What a change of the installation's CAs costs the thread that makes it once the system set is read:
+// the shared TLS context is made anew from the decoded set.
+void BM_TrustStoreInstallationCaChange(benchmark::State& state)
+{
+    platform::net::TrustStore& store = platform::net::TrustStore::instance();
+    (void)store.clientContext();
+    const QList<QSslCertificate> installation = store.installationCaCertificates();
+    const QList<QSslCertificate> ca = TestCertificates::ca();
+    for (auto _ : state) {
+        store.clearInstallationCaCertificates();
+        store.addCaCertificates(ca);
+    }
+    store.clearInstallationCaCertificates();
+    store.addCaCertificates(installation);
+    state.counters["trusted_cas"] = static_cast<double>(store.configuration().caCertificates().size());
+}
+BENCHMARK(BM_TrustStoreInstallationCaChange)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 #ifdef Q_OS_UNIX
 // CPU seconds of the children that ended and were waited for (curl's; the gateway runs on).
 double endedChildrenCpuSeconds()
