@@ -278,6 +278,56 @@ TEST_F(TlsConnectionTest, AConnectionDestroyedMidHandshakeLeavesNothingBehind)
     EXPECT_TRUE(server.requests().empty());
 }
 
+// A server that never sends its flight: the handshake ends at the stall time-out, with nothing sent.
+TEST_F(TlsConnectionTest, AHandshakeThatStallsEndsAtTheStallTimeOut)
+{
+    Relay relay(server.port(), Relay::Mode::Hold);
+    HttpClientConnection connection({u"127.0.0.1"_s, relay.port(), true});
+    std::optional<HttpClientConnection::Outcome> outcome;
+    HttpClientConnection::Exchange e = exchange();
+    e.stallTimeout = std::chrono::milliseconds(200);
+    connection.start(e, [&](HttpClientConnection::Outcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+    const auto* error = errorOf(outcome);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->failure, Failure::Stalled) << error->detail.toStdString();
+    EXPECT_FALSE(error->requestWritten);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// A CA the installation adds while a connection is open is trusted by the connections opened after
+// it; the open one goes on with what it started with.
+TEST_F(TlsConnectionTest, AnInstallationCaAddedLaterIsTrustedByTheNextConnections)
+{
+    HttpClientConnection first({u"127.0.0.1"_s, server.port(), true});
+    auto outcome = run(first);
+    ASSERT_TRUE(outcome && std::holds_alternative<HttpClientConnection::Reply>(*outcome));
+
+    const MintedCa ca(u"Minted Later CA"_s);
+    TestHttpsServer other;
+    ASSERT_TRUE(other.listen());
+    other.setHandler([](const TestHttpsServer::Request&) { return TestHttpsServer::Response {200, "other"}; });
+    const MintedCa::Identity identity = ca.issue({u"127.0.0.1"_s});
+    other.setIdentity(identity.certificate, identity.key);
+    {
+        HttpClientConnection refused({u"127.0.0.1"_s, other.port(), true});
+        const auto before = run(refused);
+        ASSERT_NE(errorOf(before), nullptr);
+        EXPECT_EQ(errorOf(before)->failure, Failure::Certificate);
+    }
+    TrustStore::instance().addCaCertificates({ca.certificate()});
+    HttpClientConnection second({u"127.0.0.1"_s, other.port(), true});
+    outcome = run(second);
+    ASSERT_TRUE(outcome && std::holds_alternative<HttpClientConnection::Reply>(*outcome))
+        << errorOf(outcome)->detail.toStdString();
+    EXPECT_EQ(std::get<HttpClientConnection::Reply>(*outcome).body, "other");
+
+    ASSERT_TRUE(first.reusable());
+    outcome = run(first);
+    ASSERT_TRUE(outcome && std::holds_alternative<HttpClientConnection::Reply>(*outcome));
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
 // The host name goes out as SNI; an address does not.
 TEST_F(TlsConnectionTest, NamesTheHostInTheHelloButNotAnAddress)
 {
