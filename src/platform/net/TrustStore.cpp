@@ -51,7 +51,9 @@ std::shared_ptr<SSL_CTX> buildClientContext(
     const long minimum = SSL_CTX_get_min_proto_version(ctx);
     if (minimum == 0 || minimum < TLS1_2_VERSION)
         SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    // The usual workarounds, without connecting to a server that lacks secure renegotiation.
     SSL_CTX_set_options(ctx, SSL_OP_ALL | SSL_OP_NO_COMPRESSION);
+    SSL_CTX_clear_options(ctx, SSL_OP_LEGACY_SERVER_CONNECT);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
     // Nothing is resumed: every connection verifies its peer's chain.
     SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);

@@ -242,7 +242,10 @@ qsizetype HttpClientConnection::readPlain()
     }
     m_plain.resize(kPlainChunkBytes);
     for (;;) {
-        if (const qsizetype n = m_tls->read(m_plain.data(), m_plain.size()); n > 0)
+        const qsizetype n = m_tls->read(m_plain.data(), m_plain.size());
+        // Reading may have answered the server (a key update, a renegotiation).
+        flushTls();
+        if (n > 0)
             return n;
         if (m_tls->state() != TlsClientSession::State::Open || m_socket.bytesAvailable() == 0)
             return 0;
