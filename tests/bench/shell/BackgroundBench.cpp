@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <string>
+
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
@@ -11,7 +14,9 @@
 // shows it: from the decoded PNG (the anchor, each figure's "decoded" row), drawn as it shows
 // ("painted"), and drawn into the copy a screen keeps once it draws it whole a second time ("kept").
 // A process's first frame decodes the PNG; later frames draw the cached pixmap. A typed character
-// repaints the user name field's area alone.
+// repaints the user name field's area alone. The first drawing of a fresh process costs more than any
+// later one (the engine's tables, Qt's thread pool if a fill hands spans to it): it is timed apart, in
+// a helper process started for each iteration.
 
 namespace {
 
@@ -55,6 +60,32 @@ void BM_BackgroundFirstFrame(benchmark::State& state)
     state.SetLabel(kindNames[state.range(0)]);
 }
 BENCHMARK(BM_BackgroundFirstFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The first drawing of a process, decoded (0) or painted (1), as the helper measures it.
+void BM_BackgroundFirstInAProcess(benchmark::State& state)
+{
+    const char* kind = state.range(0) == 1 ? "painted" : "decoded";
+    const std::string command = std::string("'") + TRUNEL_BACKGROUND_ONCE + "' " + kind;
+    for (auto _ : state) {
+        FILE* helper = popen(command.c_str(), "r");
+        double micros = -1;
+        if (!helper || std::fscanf(helper, "%lf", &micros) != 1)
+            micros = -1;
+        if (helper && pclose(helper) != 0)
+            micros = -1;
+        if (micros < 0) {
+            state.SkipWithError("the helper did not draw");
+            break;
+        }
+        state.SetIterationTime(micros / 1e6);
+    }
+    state.SetLabel(kind);
+}
+BENCHMARK(BM_BackgroundFirstInAProcess)
+    ->DenseRange(0, 1)
+    ->UseManualTime()
+    ->Iterations(21)
+    ->Unit(benchmark::kMicrosecond);
 
 // Drawn again: range(0) 0 the whole frame, 1 the user name field's 330×72; range(1) the kind.
 void BM_BackgroundRepaint(benchmark::State& state)
