@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <QFile>
 #include <QImageReader>
@@ -257,16 +258,11 @@ namespace {
 // The image a PNG read by readPlainPng fills, made from its header; null for any other.
 QImage imageFor(const QByteArray& png, PlainPng* kind)
 {
-    static constexpr char signature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
-    if (png.size() < 33 || std::memcmp(png.constData(), signature, 16) != 0)
+    const QSize size = pngHeaderSize(png);
+    if (size.isEmpty() || size.width() > 16384 || size.height() > 16384)
         return {};
-    const auto byte = [&png](int at) { return static_cast<quint32>(static_cast<uchar>(png[at])); };
-    const auto word
-        = [&byte](int at) { return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3); };
-    const quint32 width = word(16);
-    const quint32 height = word(20);
-    const bool eightBits = byte(24) == 8 && byte(28) == PNG_INTERLACE_NONE;
-    if (!eightBits || width == 0 || height == 0 || width > 16384 || height > 16384)
+    const auto byte = [&png](int at) { return static_cast<uchar>(png[at]); };
+    if (byte(24) != 8 || byte(28) != PNG_INTERLACE_NONE)
         return {};
     if (byte(25) == PNG_COLOR_TYPE_RGB_ALPHA)
         *kind = PlainPng::Rgba;
@@ -274,8 +270,7 @@ QImage imageFor(const QByteArray& png, PlainPng* kind)
         *kind = PlainPng::Rgb;
     else
         return {};
-    return {static_cast<int>(width), static_cast<int>(height),
-        *kind == PlainPng::Rgba ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB888};
+    return {size, *kind == PlainPng::Rgba ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB888};
 }
 
 } // namespace
@@ -472,6 +467,24 @@ QPixmap loadPicture(const QString& path)
     return pixmap;
 }
 
+QSize pngHeaderSize(const QByteArray& png)
+{
+    static constexpr char signature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
+    if (png.size() < 33 || std::memcmp(png.constData(), signature, 16) != 0)
+        return {};
+    const auto* bytes = reinterpret_cast<const uchar*>(png.constData());
+    const auto word = [bytes](int at) {
+        return quint32(bytes[at]) << 24 | quint32(bytes[at + 1]) << 16 | quint32(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    if (crc32(crc32(0, nullptr, 0), bytes + 12, 17) != word(29))
+        return {};
+    const quint32 width = word(16);
+    const quint32 height = word(20);
+    if (width == 0 || height == 0 || width > PNG_USER_WIDTH_MAX || height > PNG_USER_HEIGHT_MAX)
+        return {};
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
 QSize pictureSize(const QString& path)
 {
     if (path.isEmpty())
@@ -479,6 +492,12 @@ QSize pictureSize(const QString& path)
     QPixmap pixmap;
     if (QPixmapCache::find(path, &pixmap))
         return pixmap.size();
+    // Asked for a size, Qt's reader first lists the image plugins and reads each one's metadata (0.4 ms
+    // of the start-up, before the first frame), although it then reads the PNG's header itself.
+    if (isBuiltInPng(path)) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? pngHeaderSize(file.read(33)) : QSize();
+    }
     QImageReader reader(path);
     readBuiltInPng(reader, path);
     const QSize size = reader.size();

@@ -71,6 +71,9 @@ private:
 void readAhead(const QStringList& paths);
 // The size of the picture at a path without decoding it; empty when it cannot be read.
 [[nodiscard]] QSize pictureSize(const QString& path);
+// The size in a PNG's header (its IHDR chunk, checksum checked, within libpng's limits), read from the
+// file's first 33 bytes or more; empty for anything else.
+[[nodiscard]] QSize pngHeaderSize(const QByteArray& png);
 
 // Reads an opaque 8-bit RGB PNG, not interlaced, straight into a Format_RGB888 image. False, and *out
 // null, for any other PNG (alpha, transparency, palette, grey, 16 bits, interlaced) or broken data.

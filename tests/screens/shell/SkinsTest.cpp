@@ -150,6 +150,9 @@ TEST(SkinsTest, EveryEmbeddedPngReadsAsQtsReaderReadsIt)
             const QByteArray data = file.readAll();
             QImage qts = QImage::fromData(data, "png");
             ASSERT_FALSE(qts.isNull()) << what;
+            if (!ahead) {
+                EXPECT_EQ(platform::ui::pictureSize(path), qts.size()) << what; // from the header, not decoded
+            }
             QImage ours;
             const bool read = qts.hasAlphaChannel() ? platform::ui::readRgbaPng(data, &ours)
                                                     : platform::ui::readOpaqueRgbPng(data, &ours);

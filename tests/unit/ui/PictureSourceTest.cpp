@@ -6,8 +6,11 @@
 #include <QImageReader>
 #include <QPixmap>
 
+#include <zlib.h>
+
 #include "platform/ui/PictureSource.h"
 
+using platform::ui::pngHeaderSize;
 using platform::ui::readOpaqueRgbPng;
 using platform::ui::readRgbaPng;
 
@@ -143,6 +146,61 @@ TEST(BuiltInPngReaders, RefuseBrokenDataWithoutAPicture)
             EXPECT_TRUE(out.isNull()) << reader.name << ", " << data.size() << " bytes";
         }
     }
+}
+
+// The header alone gives every kind of PNG the size Qt's reader gives it; a header that is cut short,
+// damaged or beyond libpng's limits gives none.
+TEST(PngHeaderSize, IsQtsReaderSizeAndNothingForABrokenHeader)
+{
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_Indexed8,
+             QImage::Format_Grayscale8, QImage::Format_RGBA64}) {
+        const QImage image = format == QImage::Format_Indexed8
+            ? pattern(QImage::Format_RGB32, 301, 7).convertToFormat(format)
+            : pattern(format, 301, 7).convertToFormat(format);
+        const QByteArray png = pngOf(image);
+        QBuffer buffer;
+        buffer.setData(png);
+        EXPECT_EQ(pngHeaderSize(png), QImageReader(&buffer, "png").size()) << format;
+        EXPECT_EQ(pngHeaderSize(png), QSize(301, 7)) << format;
+    }
+    const QByteArray png = pngOf(pattern(QImage::Format_RGB32, 300, 200));
+    const auto changed = [&png](int at, char to) {
+        QByteArray bytes = png;
+        bytes[at] = to;
+        return bytes;
+    };
+    // A header that says so in its own checksum, so that only the size is wrong.
+    const auto sized = [&png](quint32 width, quint32 height) {
+        QByteArray bytes = png;
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+            bytes[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+        }
+        const quint32 crc = static_cast<quint32>(
+            crc32(crc32(0, nullptr, 0), reinterpret_cast<const uchar*>(bytes.constData()) + 12, 17));
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+        return bytes;
+    };
+    ASSERT_EQ(pngHeaderSize(sized(300, 200)), QSize(300, 200));
+    const struct
+    {
+        const char* what;
+        QByteArray data;
+    } broken[] = {
+        {"nothing", {}},
+        {"no PNG", QByteArray("not a picture at all, but long enough to hold a header")},
+        {"the signature only", png.left(8)},
+        {"the header without its checksum", png.left(29)},
+        {"a damaged signature", changed(1, 'p')},
+        {"another first chunk", changed(12, 'i')},
+        {"a damaged width", changed(18, static_cast<char>(png[18] ^ 0x40))},
+        {"no width", sized(0, 200)},
+        {"no height", sized(300, 0)},
+        {"wider than libpng reads", sized(1'000'001, 200)},
+    };
+    for (const auto& c : broken)
+        EXPECT_TRUE(pngHeaderSize(c.data).isEmpty()) << c.what;
 }
 
 } // namespace
