@@ -25,6 +25,14 @@ TestHttpsServer::TestHttpsServer(QObject* parent)
 
 TestHttpsServer::~TestHttpsServer() = default;
 
+void TestHttpsServer::setIdentity(const QSslCertificate& certificate, const QSslKey& key)
+{
+    QSslConfiguration ssl = m_server.sslConfiguration();
+    ssl.setLocalCertificate(certificate);
+    ssl.setPrivateKey(key);
+    m_server.setSslConfiguration(ssl);
+}
+
 bool TestHttpsServer::listen()
 {
     return m_server.listen(QHostAddress::LocalHost, 0);

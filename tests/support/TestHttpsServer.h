@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
+#include <QSslKey>
 #include <QSslServer>
 #include <QUrl>
 
@@ -46,6 +47,8 @@ public:
     explicit TestHttpsServer(QObject* parent = nullptr);
     ~TestHttpsServer() override;
 
+    // Serves this certificate and key instead of the test CA's for 127.0.0.1 and localhost.
+    void setIdentity(const QSslCertificate& certificate, const QSslKey& key);
     // Starts listening; false when no port could be had.
     bool listen();
     [[nodiscard]] quint16 port() const;

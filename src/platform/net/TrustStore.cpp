@@ -1,5 +1,8 @@
 #include "platform/net/TrustStore.h"
 
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
 #include "platform/Logging.h"
 
 using namespace Qt::StringLiterals;
@@ -15,23 +18,61 @@ QList<QSslCertificate> readSystemStore(const QString& pemFile)
     return QSslCertificate::fromPath(pemFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
 }
 
-// Whether `ca`'s subject is `cert`'s issuer. Only used to narrow trust: a wrong guess costs a second
-// handshake, never a certificate accepted that the whole set would refuse.
-bool namesIssuer(const QSslCertificate& ca, const QSslCertificate& cert)
+std::shared_ptr<X509> toX509(const QSslCertificate& certificate)
 {
-    const QList<QByteArray> attributes = cert.issuerInfoAttributes();
-    if (attributes.isEmpty() || attributes != ca.subjectInfoAttributes())
-        return false;
-    for (const QByteArray& attribute : attributes) {
-        if (cert.issuerInfo(attribute) != ca.subjectInfo(attribute))
-            return false;
+    const QByteArray der = certificate.toDer();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
+    return std::shared_ptr<X509>(d2i_X509(nullptr, &bytes, der.size()), X509_free);
+}
+
+std::vector<std::shared_ptr<X509>> toX509(const QList<QSslCertificate>& certificates)
+{
+    std::vector<std::shared_ptr<X509>> decoded;
+    decoded.reserve(static_cast<std::size_t>(certificates.size()));
+    for (const QSslCertificate& certificate : certificates) {
+        if (auto x509 = toX509(certificate))
+            decoded.push_back(std::move(x509));
     }
-    return true;
+    return decoded;
+}
+
+// Settings beyond these stay OpenSSL's (and the machine's policy): versions from TLS 1.2, groups,
+// ciphers and extensions as any OpenSSL client offers them.
+std::shared_ptr<SSL_CTX> buildClientContext(
+    const std::vector<std::shared_ptr<X509>>& system, const std::vector<std::shared_ptr<X509>>& installation)
+{
+    std::shared_ptr<SSL_CTX> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+    if (!context) {
+        qCWarning(lcRemoting) << "no TLS client context could be made";
+        return nullptr;
+    }
+    SSL_CTX* ctx = context.get();
+    // Never below TLS 1.2, and never below what the machine's policy asks for.
+    const long minimum = SSL_CTX_get_min_proto_version(ctx);
+    if (minimum == 0 || minimum < TLS1_2_VERSION)
+        SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    // The usual workarounds, without connecting to a server that lacks secure renegotiation.
+    SSL_CTX_set_options(ctx, SSL_OP_ALL | SSL_OP_NO_COMPRESSION);
+    SSL_CTX_clear_options(ctx, SSL_OP_LEGACY_SERVER_CONNECT);
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    // Nothing is resumed: every connection verifies its peer's chain.
+    SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
+    X509_STORE* store = SSL_CTX_get_cert_store(ctx);
+    for (const auto* set : {&system, &installation}) {
+        for (const auto& certificate : *set)
+            X509_STORE_add_cert(store, certificate.get()); // a CA listed twice is no error
+    }
+    return context;
 }
 
 } // namespace
 
-TrustStore::TrustStore() = default;
+TrustStore::TrustStore()
+{
+    // OpenSSL frees its state at exit; initialised first, it does so only after this store has
+    // freed its context and certificates.
+    OPENSSL_init_ssl(0, nullptr);
+}
 
 TrustStore::~TrustStore()
 {
@@ -83,8 +124,9 @@ void TrustStore::setSystemStore(const QString& pemFile)
     ++m_generation;
     m_loaded = false;
     m_system.clear();
+    m_systemX509.clear();
     m_configuration.reset();
-    m_narrowed.clear();
+    m_context.reset();
 }
 
 bool TrustStore::isLoaded() const
@@ -147,6 +189,7 @@ void TrustStore::loadLocked(std::unique_lock<std::mutex>& lock)
         const QString source = m_systemStore;
         lock.unlock();
         QList<QSslCertificate> system = readSystemStore(source);
+        std::vector<std::shared_ptr<X509>> systemX509 = toX509(system);
         lock.lock();
         if (generation != m_generation)
             continue;
@@ -154,6 +197,7 @@ void TrustStore::loadLocked(std::unique_lock<std::mutex>& lock)
             qCWarning(lcRemoting).noquote()
                 << "no system CA certificate could be read" << (source.isEmpty() ? QString() : u"from "_s + source);
         m_system = std::move(system);
+        m_systemX509 = std::move(systemX509);
         m_loaded = true;
         rebuildLocked();
         break;
@@ -176,14 +220,16 @@ void TrustStore::ensureLoadedLocked(std::unique_lock<std::mutex>& lock)
 
 void TrustStore::rebuildLocked()
 {
-    m_narrowed.clear();
     m_configuration.reset();
+    m_context.reset();
     if (!m_loaded)
         return;
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     configuration.setCaCertificates(m_system + m_installation);
     m_configuration = std::move(configuration);
+    // Connections hold the context they started with: a new set applies to the next ones.
+    m_context = buildClientContext(m_systemX509, toX509(m_installation));
 }
 
 QSslConfiguration TrustStore::configuration()
@@ -193,42 +239,11 @@ QSslConfiguration TrustStore::configuration()
     return *m_configuration;
 }
 
-QSslConfiguration TrustStore::configurationFor(const QString& peer, bool* narrowed)
+std::shared_ptr<SSL_CTX> TrustStore::clientContext()
 {
     std::unique_lock lock(m_mutex);
     ensureLoadedLocked(lock);
-    const auto found = m_narrowed.find(peer);
-    if (narrowed)
-        *narrowed = found != m_narrowed.end();
-    return found != m_narrowed.end() ? found->second : *m_configuration;
-}
-
-void TrustStore::verified(const QString& peer, const QList<QSslCertificate>& chain)
-{
-    if (chain.isEmpty())
-        return;
-    const std::lock_guard lock(m_mutex);
-    if (!m_configuration || m_narrowed.contains(peer))
-        return;
-    const QSslCertificate& top = chain.constLast();
-    QList<QSslCertificate> anchors;
-    for (const QList<QSslCertificate>* set : {&m_system, &m_installation}) {
-        for (const QSslCertificate& ca : *set) {
-            if (ca == top || namesIssuer(ca, top))
-                anchors.push_back(ca);
-        }
-    }
-    if (anchors.isEmpty())
-        return;
-    QSslConfiguration configuration = *m_configuration;
-    configuration.setCaCertificates(anchors);
-    m_narrowed.emplace(peer, std::move(configuration));
-}
-
-void TrustStore::refused(const QString& peer)
-{
-    const std::lock_guard lock(m_mutex);
-    m_narrowed.erase(peer);
+    return m_context;
 }
 
 } // namespace platform::net

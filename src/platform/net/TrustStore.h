@@ -2,10 +2,11 @@
 
 #include <condition_variable>
 #include <functional>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <QList>
 #include <QObject>
@@ -13,18 +14,17 @@
 #include <QSslConfiguration>
 #include <QString>
 
+struct ssl_ctx_st;
+struct x509_st;
+
 namespace platform::net {
 
 // The certificate authorities that every TLS client of the process trusts: the system's plus the
 // installation's own (the demo and the tests trust the stand-in gateway through one). Reading the
-// system store takes over a hundred milliseconds, so preload() does it on a worker thread, and the
-// configuration the connections share is built there once.
-//
-// Qt copies a configuration's whole CA list into every new TLS context, which costs more than the
-// rest of a loopback handshake. Once a peer's chain has been verified against the whole set, its
-// next connections trust only the authorities that anchored it; a peer whose certificate no longer
-// chains to them is tried again with the whole set before anything is sent. Trust is only ever
-// narrowed that way, never widened.
+// system store takes over a hundred milliseconds, so preload() does it on a worker thread, and what
+// the clients share is built there once: the Qt configuration of the reachability probe, and the
+// OpenSSL client context of the channel's connections (one per set of CAs, shared by every
+// connection; Qt would copy the whole CA list into a fresh context for each of them).
 class TrustStore final : public QObject
 {
     Q_OBJECT
@@ -58,13 +58,10 @@ public:
     // The TLS client configuration with peer verification against the whole set. Waits only while a
     // load is running; loads on the calling thread when none was started.
     [[nodiscard]] QSslConfiguration configuration();
-    // The configuration for a connection to `peer` (host and port): narrowed to the authorities
-    // that anchored the peer's last verified chain, when there was one.
-    [[nodiscard]] QSslConfiguration configurationFor(const QString& peer, bool* narrowed = nullptr);
-    // The peer's chain (leaf first, as it was sent) passed verification with the whole set.
-    void verified(const QString& peer, const QList<QSslCertificate>& chain);
-    // A narrowed handshake with the peer was refused: its next one uses the whole set.
-    void refused(const QString& peer);
+    // The OpenSSL client context that verifies peers against the whole set (SSL_VERIFY_PEER, TLS 1.2
+    // at least, OpenSSL's defaults otherwise), the same for every caller until the set changes. Null
+    // when OpenSSL could not build one. Waits and loads as configuration() does.
+    [[nodiscard]] std::shared_ptr<ssl_ctx_st> clientContext();
 
 signals:
     // From the loading thread; connect with a queued connection.
@@ -88,7 +85,10 @@ private:
     QList<QSslCertificate> m_system;
     QList<QSslCertificate> m_installation;
     std::optional<QSslConfiguration> m_configuration;
-    std::map<QString, QSslConfiguration> m_narrowed;
+    // The system set decoded for OpenSSL once per load, so that a change of the installation's CAs
+    // does not decode it again.
+    std::vector<std::shared_ptr<x509_st>> m_systemX509;
+    std::shared_ptr<ssl_ctx_st> m_context;
     std::thread m_loader;
 };
 

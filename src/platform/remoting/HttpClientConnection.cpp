@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QMetaObject>
-#include <QSslConfiguration>
 
 #include "platform/Logging.h"
 #include "platform/net/TrustStore.h"
@@ -23,6 +22,8 @@ namespace {
 // What the socket buffers, and what one read takes: with the reply cap, this bounds what a reply
 // can make the client hold.
 constexpr qint64 kReadChunkBytes = 64 * 1024;
+// A TLS record's plain text at most.
+constexpr qsizetype kPlainChunkBytes = 16 * 1024;
 
 // Whether the server sent anything (a TLS close, the end of the stream, stray bytes) on a
 // connection with no request in flight. Looks without reading.
@@ -74,21 +75,12 @@ HttpClientConnection::HttpClientConnection(Target target, QObject* parent)
         // server's delayed acknowledgement.
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         progressed();
-        if (!m_target.tls)
+        if (m_tls)
+            handshake(); // the ClientHello
+        else
             writeRequest();
     });
-    connect(&m_socket, &QSslSocket::encrypted, this, [this] {
-        if (!m_narrowedTrust)
-            net::TrustStore::instance().verified(peer(), m_socket.peerCertificateChain());
-        progressed();
-        writeRequest();
-    });
-    connect(&m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
-        for (const QSslError& error : errors)
-            m_sslErrors += (m_sslErrors.isEmpty() ? QString() : u"; "_s) + error.errorString();
-    });
     connect(&m_socket, &QIODevice::bytesWritten, this, &HttpClientConnection::progressed);
-    connect(&m_socket, &QSslSocket::encryptedBytesWritten, this, &HttpClientConnection::progressed);
     connect(&m_socket, &QIODevice::readyRead, this, &HttpClientConnection::readReply);
     connect(&m_socket, &QAbstractSocket::disconnected, this, &HttpClientConnection::peerClosed);
     connect(&m_socket, &QAbstractSocket::errorOccurred, this, &HttpClientConnection::socketError);
@@ -117,6 +109,7 @@ bool HttpClientConnection::reusable()
         return false;
     }
     if (m_socket.state() != QAbstractSocket::ConnectedState || m_socket.bytesAvailable() > 0
+        || (m_tls && (m_tls->state() != TlsClientSession::State::Open || m_tls->hasUnreadInput()))
         || peerSentSomething(m_socket.socketDescriptor())) {
         qCInfo(lcRemoting).noquote() << "idle connection to" << peer() << "closed by the server";
         drop();
@@ -171,23 +164,45 @@ void HttpClientConnection::startTls()
 {
     if (m_state != State::Connecting)
         return;
-    m_sslErrors.clear();
-    m_socket.setSslConfiguration(net::TrustStore::instance().configurationFor(peer(), &m_narrowedTrust));
+    m_tls = std::make_unique<TlsClientSession>(net::TrustStore::instance().clientContext(), m_target.host);
+    if (m_tls->state() == TlsClientSession::State::Failed) {
+        fail(m_tls->fault() == TlsClientSession::Fault::Certificate ? Failure::Certificate : Failure::Connect,
+            m_tls->error());
+        return;
+    }
     progressed(); // reading the system store, when nothing did yet, is no stall of the transfer
-    m_socket.setPeerVerifyName(m_target.host);
-    m_socket.connectToHostEncrypted(m_target.host, m_target.port);
+    m_socket.connectToHost(m_target.host, m_target.port);
 }
 
-void HttpClientConnection::retryWithWholeTrustSet()
+void HttpClientConnection::handshake()
 {
-    // The peer's certificate no longer chains to the CA that anchored it last time; nothing was sent.
-    qCInfo(lcRemoting).noquote() << "TLS handshake with" << peer() << "refused with the CA that anchored it before ("
-                                 << m_sslErrors << "); trying every trusted CA";
-    net::TrustStore::instance().refused(peer());
-    m_reconnecting = true;
-    m_socket.abort();
-    m_reconnecting = false;
-    QMetaObject::invokeMethod(this, &HttpClientConnection::startTls, Qt::QueuedConnection);
+    while (m_socket.bytesAvailable() > 0)
+        m_tls->receive(m_socket.read(kReadChunkBytes));
+    switch (m_tls->handshake()) {
+    case TlsClientSession::State::Handshaking:
+        flushTls();
+        return;
+    case TlsClientSession::State::Open:
+        progressed();
+        writeRequest(); // sent with the handshake's last flight
+        if (m_tls->hasUnreadInput())
+            readReply();
+        return;
+    case TlsClientSession::State::Closed:
+    case TlsClientSession::State::Failed:
+        break;
+    }
+    flushTls(); // the alert that tells the server why
+    if (m_tls->fault() == TlsClientSession::Fault::Certificate)
+        fail(Failure::Certificate, m_tls->error());
+    else
+        fail(Failure::Connect, u"TLS handshake failed: %1"_s.arg(m_tls->error()));
+}
+
+void HttpClientConnection::flushTls()
+{
+    if (QByteArray out = m_tls->takeOutgoing(); !out.isEmpty())
+        m_socket.write(out);
 }
 
 void HttpClientConnection::writeRequest()
@@ -198,7 +213,17 @@ void HttpClientConnection::writeRequest()
         return;
     // From here on the server may receive the request: it is never written again.
     m_written = true;
-    m_socket.write(std::exchange(m_exchange.request, {}));
+    const QByteArray request = std::exchange(m_exchange.request, {});
+    if (!m_tls) {
+        m_socket.write(request);
+        return;
+    }
+    if (!m_tls->write(request)) {
+        m_written = false; // none of it reached the socket
+        fail(Failure::Connect, m_tls->error());
+        return;
+    }
+    flushTls();
 }
 
 void HttpClientConnection::progressed()
@@ -207,21 +232,60 @@ void HttpClientConnection::progressed()
         m_stall.start(m_exchange.stallTimeout);
 }
 
+// The next plain bytes of the reply into m_plain, taking from the socket what the session needs;
+// 0 when there are none for now.
+qsizetype HttpClientConnection::readPlain()
+{
+    if (!m_tls) {
+        m_plain = m_socket.read(kReadChunkBytes);
+        return m_plain.size();
+    }
+    m_plain.resize(kPlainChunkBytes);
+    for (;;) {
+        const qsizetype n = m_tls->read(m_plain.data(), m_plain.size());
+        // Reading may have answered the server (a key update, a renegotiation).
+        flushTls();
+        if (n > 0)
+            return n;
+        if (m_tls->state() != TlsClientSession::State::Open || m_socket.bytesAvailable() == 0)
+            return 0;
+        m_tls->receive(m_socket.read(kReadChunkBytes));
+    }
+}
+
+void HttpClientConnection::readUnasked()
+{
+    // Bytes nobody asked for: the connection cannot be trusted with another request. Over TLS only
+    // plain text or an end counts (a session ticket, say, is no reply).
+    if (m_state != State::Idle && m_state != State::Answering)
+        return;
+    if (m_tls && readPlain() == 0 && m_tls->state() == TlsClientSession::State::Open)
+        return;
+    qCInfo(lcRemoting).noquote() << "idle connection to" << peer() << "dropped: the server sent bytes unasked";
+    drop();
+}
+
 void HttpClientConnection::readReply()
 {
+    if (m_tls && m_tls->state() == TlsClientSession::State::Handshaking) {
+        if (m_state == State::Connecting)
+            handshake();
+        return;
+    }
     if (m_state != State::Busy) {
-        // Bytes nobody asked for: the connection cannot be trusted with another request.
-        if (m_state == State::Idle || m_state == State::Answering) {
-            qCInfo(lcRemoting).noquote() << "idle connection to" << peer() << "dropped: the server sent bytes unasked";
-            drop();
-        }
+        readUnasked();
         return;
     }
     progressed();
-    while (m_state == State::Busy && m_socket.bytesAvailable() > 0) {
-        const QByteArray chunk = m_socket.read(kReadChunkBytes);
-        m_bytesRead += chunk.size();
-        switch (m_reader->feed(chunk)) {
+    while (m_state == State::Busy) {
+        const qsizetype n = readPlain();
+        if (n == 0) {
+            if (m_tls && m_tls->state() != TlsClientSession::State::Open)
+                endOfStream(); // the server's close_notify, or a broken record
+            return;
+        }
+        m_bytesRead += n;
+        switch (m_reader->feed(QByteArrayView(m_plain.constData(), n))) {
         case HttpReplyReader::State::NeedMore:
             break;
         case HttpReplyReader::State::Done:
@@ -237,8 +301,6 @@ void HttpClientConnection::readReply()
 
 void HttpClientConnection::peerClosed()
 {
-    if (m_reconnecting)
-        return;
     if (m_state == State::Closed) {
         retireIfDone(); // a close() that waited for its last bytes to go out
         return;
@@ -251,8 +313,18 @@ void HttpClientConnection::peerClosed()
     if (!busy())
         return;
     readReply(); // what arrived before the close
+    endOfStream();
+}
+
+// The server ended its side: what was read is all there is.
+void HttpClientConnection::endOfStream()
+{
     if (!busy())
         return;
+    if (m_tls && m_tls->state() == TlsClientSession::State::Failed && m_written) {
+        fail(Failure::Lost, m_tls->error());
+        return;
+    }
     if (m_reader->finish() == HttpReplyReader::State::Done) {
         complete();
         return;
@@ -265,8 +337,6 @@ void HttpClientConnection::peerClosed()
 
 void HttpClientConnection::socketError(QAbstractSocket::SocketError error)
 {
-    if (m_reconnecting)
-        return;
     if (error == QAbstractSocket::RemoteHostClosedError) {
         peerClosed();
         return;
@@ -278,18 +348,6 @@ void HttpClientConnection::socketError(QAbstractSocket::SocketError error)
     }
     if (!busy())
         return;
-    if (error == QAbstractSocket::SslHandshakeFailedError && !m_written) {
-        // Only a certificate that was checked and refused is a certificate fault; a server that
-        // does not speak TLS at all fails the handshake with no certificate to refuse.
-        if (m_sslErrors.isEmpty()) {
-            fail(Failure::Connect, u"TLS handshake failed: %1"_s.arg(m_socket.errorString()));
-        } else if (m_narrowedTrust) {
-            retryWithWholeTrustSet();
-        } else {
-            fail(Failure::Certificate, m_sslErrors);
-        }
-        return;
-    }
     fail(m_written ? Failure::Lost : Failure::Connect, m_socket.errorString());
 }
 
@@ -350,6 +408,10 @@ void HttpClientConnection::close()
     if (m_state == State::Idle || m_state == State::New) {
         m_state = State::Closed;
         m_idle.stop();
+        if (m_tls) {
+            m_tls->close();
+            flushTls();
+        }
         m_socket.disconnectFromHost();
         retireIfDone();
     }

@@ -2,29 +2,30 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
-#include <QSslSocket>
 #include <QString>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include "platform/net/NetworkBackend.h"
 #include "platform/remoting/HttpReplyReader.h"
+#include "platform/remoting/TlsClientSession.h"
 
 namespace platform::remoting {
 
 // One HTTP/1.1 connection of a channel, over TLS (or plain TCP for an http endpoint), kept open
 // between exchanges and carrying one at a time. The whole request goes out in one write on a
-// socket without Nagle's delay. A request is written at most once: whatever happens after it went
-// out is reported, never retried here.
-// TLS trusts the process's trust store (platform::net::TrustStore). A connection kept open is
-// given up before the server's idle time-out can close it under a request: it is never reused once
-// it has been idle for its limit (the exchange's own, shortened to what the server announced with
-// Keep-Alive: timeout=N), and it closes itself then.
+// socket without Nagle's delay, on a new connection together with the end of the handshake. A request is written at
+// most once: whatever happens after it went out is reported, never retried here. TLS is a TlsClientSession over the
+// socket, on the trust store's shared context (platform::net::TrustStore). A connection kept open is given up before
+// the server's idle time-out can close it under a request: it is never reused once it has been idle for its limit (the
+// exchange's own, shortened to what the server announced with Keep-Alive: timeout=N), and it closes itself then.
 class HttpClientConnection final : public QObject
 {
     Q_OBJECT
@@ -91,6 +92,11 @@ private:
     void writeRequest();
     void readReply();
     void peerClosed();
+    void endOfStream();
+    void handshake();
+    void readUnasked();
+    [[nodiscard]] qsizetype readPlain();
+    void flushTls();
     void socketError(QAbstractSocket::SocketError error);
     void progressed();
     void complete();
@@ -99,24 +105,22 @@ private:
     void drop();
     void retireIfDone();
     void startTls();
-    void retryWithWholeTrustSet();
     [[nodiscard]] QString peer() const;
 
     Target m_target;
-    QSslSocket m_socket;
+    QTcpSocket m_socket;
+    std::unique_ptr<TlsClientSession> m_tls;
+    QByteArray m_plain; // what one read of the session decrypts into
     State m_state = State::New;
     Exchange m_exchange;
     Finished m_finished;
     std::optional<HttpReplyReader> m_reader;
     bool m_written = false;
-    QString m_sslErrors;
     QTimer m_stall;
     QTimer m_deadline;
     QTimer m_idle; // closes the connection at its idle limit
     QElapsedTimer m_idleSince;
     std::chrono::milliseconds m_idleLimit {0};
-    bool m_narrowedTrust = false; // the handshake trusts only the CA that anchored the peer last time
-    bool m_reconnecting = false;
     int m_exchanges = 0;
     qint64 m_bytesRead = 0;
 };

@@ -109,7 +109,7 @@ std::unique_ptr<HttpsChannel> gatewayChannel(benchmark::State& state)
         state.SkipWithError(qPrintable(gateway.error()));
         return nullptr;
     }
-    useInProcessNetwork(); // the same trust store as the one the new-connection figure narrows
+    useInProcessNetwork(); // the trust store whose shared context the connections use
     if (platform::net::TrustStore::instance().installationCaCertificates().isEmpty())
         platform::net::TrustStore::instance().addCaCertificates(TestCertificates::ca());
     auto channel = std::make_unique<HttpsChannel>(QUrl(gateway.url()));
@@ -155,30 +155,6 @@ void BM_ChannelCallNewConnection(benchmark::State& state)
 }
 BENCHMARK(BM_ChannelCallNewConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same with every new connection trusting the whole set (the system's CAs and the installation's),
-// as before the trust store narrowed a verified peer to the CA that anchored it.
-void BM_ChannelCallNewConnectionWholeTrustSet(benchmark::State& state)
-{
-    auto channel = gatewayChannel(state);
-    if (!channel)
-        return;
-    const RemotingMessage message = chequeCall();
-    const QString peer = u"%1:%2"_s.arg(channel->endpoint().host()).arg(channel->endpoint().port());
-    for (auto _ : state) {
-        state.PauseTiming();
-        closeConnections(*channel);
-        platform::net::TrustStore::instance().refused(peer);
-        state.ResumeTiming();
-        if (!callOnce(*channel, message)) {
-            state.SkipWithError("the call failed");
-            return;
-        }
-    }
-    state.counters["trusted_cas"]
-        = static_cast<double>(platform::net::TrustStore::instance().configuration().caCertificates().size());
-}
-BENCHMARK(BM_ChannelCallNewConnectionWholeTrustSet)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // What the first call of a process waits for on its own thread: reading the system's CAs there
 // (the anchor), or only taking the configuration once preload() has read them on a worker.
 void BM_TrustStoreReadOnTheCallingThread(benchmark::State& state)
@@ -190,7 +166,7 @@ void BM_TrustStoreReadOnTheCallingThread(benchmark::State& state)
         // A change of source makes the store read the system set anew.
         store.setSystemStore((flip = !flip) ? u"/etc/ssl/certs/ca-certificates.crt"_s : QString());
         state.ResumeTiming();
-        benchmark::DoNotOptimize(store.configurationFor(u"127.0.0.1:1"_s));
+        benchmark::DoNotOptimize(store.clientContext());
     }
     store.setSystemStore({});
     state.counters["trusted_cas"] = static_cast<double>(store.configuration().caCertificates().size());
@@ -208,11 +184,29 @@ void BM_TrustStoreAfterPreload(benchmark::State& state)
         while (!store.isLoaded())
             QThread::msleep(1);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(store.configurationFor(u"127.0.0.1:1"_s));
+        benchmark::DoNotOptimize(store.clientContext());
     }
     store.setSystemStore({});
 }
 BENCHMARK(BM_TrustStoreAfterPreload)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// What a change of the installation's CAs costs the thread that makes it once the system set is read:
+// the shared TLS context is made anew from the decoded set.
+void BM_TrustStoreInstallationCaChange(benchmark::State& state)
+{
+    platform::net::TrustStore& store = platform::net::TrustStore::instance();
+    (void)store.clientContext();
+    const QList<QSslCertificate> installation = store.installationCaCertificates();
+    const QList<QSslCertificate> ca = TestCertificates::ca();
+    for (auto _ : state) {
+        store.clearInstallationCaCertificates();
+        store.addCaCertificates(ca);
+    }
+    store.clearInstallationCaCertificates();
+    store.addCaCertificates(installation);
+    state.counters["trusted_cas"] = static_cast<double>(store.configuration().caCertificates().size());
+}
+BENCHMARK(BM_TrustStoreInstallationCaChange)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 #ifdef Q_OS_UNIX
 // CPU seconds of the children that ended and were waited for (curl's; the gateway runs on).

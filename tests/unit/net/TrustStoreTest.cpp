@@ -3,6 +3,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include "platform/net/TrustStore.h"
 #include "support/TemporarySystemCas.h"
@@ -16,11 +18,6 @@ namespace {
 QList<QSslCertificate> otherCa()
 {
     return TemporarySystemCas::otherCa();
-}
-
-QList<QSslCertificate> serverChain()
-{
-    return QSslCertificate::fromPath(TestHttpsServer::certificateFile());
 }
 
 class TrustStoreTest : public ::testing::Test
@@ -73,36 +70,31 @@ TEST_F(TrustStoreTest, WhenLoadedRunsOnceOnTheEventLoopAndNotForAContextThatWent
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 2; }, 10'000));
 }
 
-// A peer verified against the whole set is trusted through its anchor alone afterwards; a refusal
-// puts it back on the whole set, and a chain that names no CA of the set narrows nothing.
-TEST_F(TrustStoreTest, NarrowsAPeerToTheCaThatAnchoredItsChain)
+// Every connection shares one OpenSSL context per trusted set, holding exactly that set: a change
+// of the installation's CAs makes a new one for the connections opened afterwards.
+TEST_F(TrustStoreTest, SharesOneClientContextPerTrustedSet)
 {
-    useSystemSet(otherCa() + TestHttpsServer::caCertificates());
+    useSystemSet(otherCa());
     TrustStore& store = TrustStore::instance();
-    const QString peer = u"127.0.0.1:4443"_s;
-    bool narrowed = true;
-    EXPECT_EQ(store.configurationFor(peer, &narrowed).caCertificates().size(), 2);
-    EXPECT_FALSE(narrowed);
+    const auto trusted = [](const std::shared_ptr<SSL_CTX>& context) {
+        return sk_X509_OBJECT_num(X509_STORE_get0_objects(SSL_CTX_get_cert_store(context.get())));
+    };
+    const std::shared_ptr<SSL_CTX> first = store.clientContext();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(store.clientContext(), first);
+    EXPECT_EQ(trusted(first), 1);
+    EXPECT_EQ(SSL_CTX_get_verify_mode(first.get()), SSL_VERIFY_PEER);
+    EXPECT_GE(SSL_CTX_get_min_proto_version(first.get()), TLS1_2_VERSION);
 
-    store.verified(peer, serverChain());
-    EXPECT_EQ(store.configurationFor(peer, &narrowed).caCertificates(), TestHttpsServer::caCertificates());
-    EXPECT_TRUE(narrowed);
-    EXPECT_EQ(store.configurationFor(u"127.0.0.1:4444"_s, &narrowed).caCertificates().size(), 2) << "per peer";
-    EXPECT_FALSE(narrowed);
+    store.addCaCertificates(TestHttpsServer::caCertificates());
+    const std::shared_ptr<SSL_CTX> second = store.clientContext();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(trusted(second), 2);
+    EXPECT_EQ(trusted(first), 1) << "a context in use keeps its set";
 
-    store.refused(peer);
-    EXPECT_EQ(store.configurationFor(peer, &narrowed).caCertificates().size(), 2);
-    EXPECT_FALSE(narrowed);
-
-    store.verified(peer, otherCa()); // a peer that sends a CA of the set as its top certificate
-    EXPECT_EQ(store.configurationFor(peer, &narrowed).caCertificates(), otherCa());
-
-    // A change of the trusted set forgets what was learnt.
-    store.refused(peer);
-    store.verified(peer, serverChain());
-    store.addCaCertificates(otherCa());
-    EXPECT_EQ(store.configurationFor(peer, &narrowed).caCertificates().size(), 3);
-    EXPECT_FALSE(narrowed);
+    store.clearInstallationCaCertificates();
+    EXPECT_EQ(trusted(store.clientContext()), 1);
 }
 
 TEST_F(TrustStoreTest, AnUnreadableSystemStoreTrustsOnlyTheInstallationsCas)

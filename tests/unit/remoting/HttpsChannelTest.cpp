@@ -546,29 +546,6 @@ TEST_F(HttpsChannelTest, AServerThatDoesNotSpeakTlsIsNoRefusedCertificate)
     EXPECT_FALSE(faults[0].mayHaveArrived);
 }
 
-// A peer whose certificate now chains to another CA of the set than the one that anchored it before
-// is tried again with every trusted CA before anything is sent, and answered.
-TEST_F(HttpsChannelTest, ANarrowedHandshakeThatIsRefusedIsTriedWithTheWholeSet)
-{
-    auto channel = trustingChannel(server.url());
-    const QString peer = u"127.0.0.1:%1"_s.arg(server.port());
-    const QList<QSslCertificate> otherCa
-        = QSslCertificate::fromPath(QStringLiteral(TRUNEL_TEST_CERTS_DIR "/other-ca.pem"));
-    TrustStore::instance().addCaCertificates(otherCa);
-    TrustStore::instance().verified(peer, otherCa); // as if the peer had been anchored by the other CA
-    bool narrowed = false;
-    ASSERT_EQ(TrustStore::instance().configurationFor(peer, &narrowed).caCertificates(), otherCa);
-    ASSERT_TRUE(narrowed);
-
-    client.setChannel(std::move(channel));
-    responder.setToken(client.send(u"echo"));
-    ASSERT_TRUE(waitForAnswers(1));
-    ASSERT_TRUE(faults.empty()) << faults[0].faultString.toStdString() << faults[0].faultDetail.toStdString();
-    EXPECT_EQ(gateway.calls.size(), 1u);
-    EXPECT_EQ(
-        TrustStore::instance().configurationFor(peer, &narrowed).caCertificates(), TestHttpsServer::caCertificates());
-}
-
 // A server closes a connection that waited for its next request past its keep-alive time-out; a call
 // written at that moment is lost unread, and its user cannot tell whether it went. So the client
 // never writes on a connection idle for longer than its limit (its own, or short of what the server
