@@ -1,5 +1,6 @@
 #include "platform/ui/PictureSource.h"
 
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <future>
@@ -41,6 +42,28 @@ QRect placed(const QSize& picture, const QRect& area, PictureFill fill)
         shown = picture.scaled(area.size(), Qt::KeepAspectRatio);
     return {area.x() + (area.width() - shown.width()) / 2, area.y() + (area.height() - shown.height()) / 2,
         shown.width(), shown.height()};
+}
+
+// Drawn smoothly scaled, a picture goes through the raster engine's span functions, which hand 96 rows
+// or more to the global thread pool and wait for it; drawn a band of fewer rows at a time under the
+// same transform, every pixel comes out as before, on this thread.
+void drawSmoothly(QPainter& painter, const QRect& target, const QPixmap& picture)
+{
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QTransform toDevice = painter.deviceTransform();
+    const double rowScale = std::abs(toDevice.m22());
+    constexpr int deviceRowsABand = 64;
+    const int rowsABand = rowScale > 0 ? static_cast<int>(deviceRowsABand / rowScale) : 0;
+    if (toDevice.type() > QTransform::TxScale || rowsABand < 1 || target.height() <= rowsABand) {
+        painter.drawPixmap(target, picture);
+        return;
+    }
+    for (int top = target.top(); top <= target.bottom(); top += rowsABand) {
+        painter.save();
+        painter.setClipRect(QRect(target.left(), top, target.width(), rowsABand), Qt::IntersectClip);
+        painter.drawPixmap(target, picture);
+        painter.restore();
+    }
 }
 
 // What a painter can still change, in its current coordinates, within (0, 0, size): its clip and, in a
@@ -394,8 +417,7 @@ void PictureSource::draw(QPainter& painter, const QRect& area, DensityClass dens
         if (picture.isNull())
             return;
         painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(placed(picture.size(), area, fill), picture);
+        drawSmoothly(painter, placed(picture.size(), area, fill), picture);
         painter.restore();
         return;
     }
@@ -423,8 +445,7 @@ void PictureSource::draw(QPainter& painter, const QRect& area, DensityClass dens
     if (kept.isNull())
         kept = keptCopy(*painted, size);
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(target, kept);
+    drawSmoothly(painter, target, kept);
     painter.restore();
 }
 
@@ -510,8 +531,7 @@ void drawPicture(QPainter& painter, const QRect& area, const QPixmap& picture, d
         return;
     painter.save();
     painter.setOpacity(opacity);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(placed(picture.size(), area, PictureFill::Fit), picture);
+    drawSmoothly(painter, placed(picture.size(), area, PictureFill::Fit), picture);
     painter.restore();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
 
 #include <zlib.h>
@@ -204,3 +205,58 @@ TEST(PngHeaderSize, IsQtsReaderSizeAndNothingForABrokenHeader)
 }
 
 } // namespace
+
+namespace {
+
+struct ScaledDrawing
+{
+    const char* name;
+    QSize picture;
+    QRect area;
+    QTransform transform;
+    double opacity;
+};
+
+// What one smooth drawPixmap over the whole placed rectangle paints.
+QImage drawnWhole(const ScaledDrawing& c, const QPixmap& picture, const QImage& under)
+{
+    QImage image = under;
+    QPainter painter(&image);
+    painter.setTransform(c.transform);
+    painter.setOpacity(c.opacity);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize shown = picture.size().scaled(c.area.size(), Qt::KeepAspectRatio);
+    painter.drawPixmap(QRect(c.area.x() + (c.area.width() - shown.width()) / 2,
+                           c.area.y() + (c.area.height() - shown.height()) / 2, shown.width(), shown.height()),
+        picture);
+    return image;
+}
+
+} // namespace
+
+// Scaled pictures are drawn a band of rows at a time; no band edge may show.
+TEST(PictureDrawing, ScaledPicturesComeOutAsOneWholeDrawPaintsThem)
+{
+    const ScaledDrawing cases[] = {
+        {"tall, halved", {300, 420}, {10, 7, 150, 300}, {}, 1.0},
+        {"odd rows, not a whole number of bands", {211, 397}, {3, 5, 200, 333}, {}, 1.0},
+        {"translated and faded", {300, 420}, {0, 0, 170, 290}, QTransform::fromTranslate(13, 29), 0.6},
+        {"on a painter that scales by two", {300, 420}, {0, 0, 90, 150}, QTransform::fromScale(2, 2), 1.0},
+        {"on a painter that scales by one and a half", {120, 500}, {1, 1, 100, 190}, QTransform::fromScale(1.5, 1.5),
+            1.0},
+    };
+    for (const ScaledDrawing& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPixmap picture = QPixmap::fromImage(
+            pattern(QImage::Format_ARGB32, c.picture.width(), c.picture.height()), Qt::NoFormatConversion);
+        QImage under(400, 520, QImage::Format_RGB32);
+        under.fill(QColor(20, 60, 90));
+        QImage drawn = under;
+        {
+            QPainter painter(&drawn);
+            painter.setTransform(c.transform);
+            platform::ui::drawPicture(painter, c.area, picture, c.opacity);
+        }
+        EXPECT_EQ(drawn, drawnWhole(c, picture, under));
+    }
+}
