@@ -158,6 +158,13 @@ TEST(OpaqueImage, WhatWasDrawnOverItIsDrawnAgain)
     w.plateOver->hide();
     Window::frame();
     EXPECT_EQ(w.shown(underPlate), sea);
+    // Nor does one painted at once, between two frames.
+    w.plateOver->show();
+    w.plateOver->repaint();
+    ASSERT_EQ(w.shown(underPlate), plate);
+    w.plateOver->hide();
+    Window::frame();
+    EXPECT_EQ(w.shown(underPlate), sea);
 
     // Moved in the window with what holds it, it keeps nothing of where it was, and from then on what it
     // drew there.
