@@ -126,6 +126,7 @@ TrunelHomeView::TrunelHomeView(platform::ui::ViewNavigator& navigator)
 
     m_background = new platform::ui::Image(Assets::loginBackground(), this);
     m_background->setFillMode(platform::ui::Image::FillMode::Cover);
+    m_background->setOpaque(true); // the form and the logos show over what the first frame drew
 
     logo = new platform::ui::Image(Assets::path(u"LogoMovilClaro160"), this); // light: it lies on the dark background
     logo->setObjectName(u"logo"_s);
